@@ -1,0 +1,89 @@
+#pragma once
+// A resonant two-pole low-pass per channel whose cutoff a shared sine LFO
+// sweeps. Settings arrive from any thread (relaxed atomics, read once per
+// frame); the per-frame state lives in a State the block loop keeps in locals.
+
+#include <atomic>
+#include <cmath>
+
+namespace zelta {
+
+// The LFO's own full-circle constant: the phase wraps at this value, so one
+// cycle lasts exactly 5000 / speed frames. It is deliberately not 2*pi.
+inline constexpr float kSweepCircle = 6.28318f;
+inline constexpr float kSweepRatePerFrame = 0.0002f;
+inline constexpr float kAntiDenormal = 1e-20f;
+
+class SweepFilter {
+public:
+    struct Channel {
+        float b0 = 0.0f;  // first stage
+        float b1 = 0.0f;  // second stage, the output
+    };
+    struct State {
+        Channel left;
+        Channel right;
+        float phase = 0.0f;
+        float lfo = 0.0f;  // LFO output of the last frame, 0..1
+        float q = 0.0f;    // resonance used in the last frame
+        float f = 0.0f;    // cutoff coefficient used in the last frame
+    };
+
+    // Any thread. A speed of 0 or below runs the LFO at 0.1.
+    void setSpeed(float value) noexcept {
+        const float used = value > 0.0f ? value : 0.1f;
+        speed.store(used, std::memory_order_relaxed);
+        increment.store(used * kSweepRatePerFrame * kSweepCircle, std::memory_order_relaxed);
+    }
+    void setDepth(float value) noexcept { depthSource.store(value, std::memory_order_relaxed); }
+    void setFrequency(float value) noexcept { frequencySource.store(value, std::memory_order_relaxed); }
+
+    float getSpeed() const noexcept { return speed.load(std::memory_order_relaxed); }
+    float getIncrement() const noexcept { return increment.load(std::memory_order_relaxed); }
+
+    // Audio thread: copy the state out for a block and back once after it.
+    State loadState() const noexcept { return state; }
+    void storeState(const State& s) noexcept { state = s; }
+
+    // The LFO value and settings of the frame that starts at `s.phase`;
+    // advances the phase.
+    void advance(State& s) const noexcept {
+        s.lfo = 0.5f * (std::sin(s.phase) + 1.0f);
+        nextPhase(s.phase);
+        s.q = limitResonance(depthSource.load(std::memory_order_relaxed));
+        s.f = limitCutoff(frequencySource.load(std::memory_order_relaxed) * s.lfo);
+    }
+
+    void nextPhase(float& phase) const noexcept {
+        phase = phase + increment.load(std::memory_order_relaxed);
+        if (phase >= kSweepCircle) phase = phase - kSweepCircle;
+    }
+
+    static float limitResonance(float q) noexcept { return q > 0.99f ? 0.99f : q; }
+    static float limitCutoff(float f) noexcept { return f < 0.03f ? 0.03f : f; }
+
+    // One filter step of one channel with cutoff f and resonance q.
+    static float step(Channel& c, float x, float f, float q) noexcept {
+        const float g = 1.0f - f;
+        const float fb = g != 0.0f ? q * (1.0f / g + 1.0f) : q;
+        c.b0 = f * (x + fb * (c.b0 - c.b1)) + g * c.b0 + kAntiDenormal;
+        c.b1 = g * c.b1 + f * c.b0;
+        return c.b1;
+    }
+
+    // One whole frame: LFO, then left and right filters.
+    void tick(State& s, float xL, float xR, float& yL, float& yR) const noexcept {
+        advance(s);
+        yL = step(s.left, xL, s.f, s.q);
+        yR = step(s.right, xR, s.f, s.q);
+    }
+
+private:
+    std::atomic<float> speed{0.0f};
+    std::atomic<float> depthSource{0.0f};
+    std::atomic<float> frequencySource{0.0f};
+    std::atomic<float> increment{0.0f};
+    State state;
+};
+
+}  // namespace zelta

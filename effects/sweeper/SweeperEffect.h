@@ -1,0 +1,65 @@
+#pragma once
+// Glidra's effect: a swept resonant low-pass, a saturating limiter and an
+// equal-power dry/wet mix, with a sample-accurate bypass switch.
+//
+// Threads: setParameter may arrive on any thread while the audio thread is in
+// process/processReplacing; every shared value is a relaxed atomic read per
+// frame (Power, filter settings) or per block (Mix).
+
+#include <array>
+
+#include "effects/sweeper/OutputLimiter.h"
+#include "effects/sweeper/SweepFilter.h"
+#include "frame/EffectExt.h"
+#include "frame/ParameterTable.h"
+
+namespace zelta {
+
+class SweeperEffect : public EffectExt {
+public:
+    enum Parameter : int32_t { kLfoSpeed, kDepth, kFrequency, kMix, kPower, kNumParameters };
+    static constexpr std::array<ParameterInfo, kNumParameters> kParameters{{
+        {" LFO Speed  ", 0.65f, DisplayKind::Number},
+        {" Depth  ", 0.8f, DisplayKind::Number},
+        {" Frequency  ", 0.3f, DisplayKind::Number},
+        {" Mix  ", 0.7f, DisplayKind::Number},
+        {" Power  ", 0.0f, DisplayKind::OnWhenZero},
+    }};
+    static constexpr int32_t kNumPrograms = 1;
+    static constexpr float kReleaseMs = 75.0f;
+
+    explicit SweeperEffect(HostCallback hostCallback);
+    ~SweeperEffect() override = default;
+
+    void setParameter(int32_t index, float value) noexcept override;
+    float getParameter(int32_t index) noexcept override;
+    void process(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
+    void setProgramName(char* text) override;
+    void getProgramName(char* text) override;
+    void getParamLabel(int32_t index, char* text) override;
+    void getParamDisplay(int32_t index, char* text) override;
+    void getParamName(int32_t index, char* text) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t canDo(char* text) override;
+
+    // For tests and tools: the signal-path objects as they stand.
+    const SweepFilter& filter() const { return sweepFilter; }
+    const OutputLimiter& limiter() const { return outputLimiter; }
+    int32_t wholeSampleRate() const { return sampleRateHz; }
+
+private:
+    void initDefaults();
+    template <bool Accumulate>
+    void processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
+
+    std::array<SharedFloat, kNumParameters> values;
+    char programName[32] = {};
+    OutputLimiter outputLimiter;
+    SweepFilter sweepFilter;
+    int32_t sampleRateHz = 0;
+};
+
+}  // namespace zelta
