@@ -14,11 +14,11 @@ namespace {
 using testing::referenceSignal;
 using testing::StereoBuffer;
 
-StereoBuffer render(SweeperEffect& effect, StereoBuffer input, int32_t blockSize) {
+StereoBuffer render(SweeperEffect& effect, const StereoBuffer& input, int32_t blockSize) {
     StereoBuffer output(input.size());
     for (std::size_t start = 0; start < input.size(); start += static_cast<std::size_t>(blockSize)) {
         const auto frames = static_cast<int32_t>(std::min<std::size_t>(blockSize, input.size() - start));
-        float* in[2] = {input.left.data() + start, input.right.data() + start};
+        float* in[2] = {const_cast<float*>(input.left.data()) + start, const_cast<float*>(input.right.data()) + start};
         float* out[2] = {output.left.data() + start, output.right.data() + start};
         effect.processReplacing(in, out, frames);
     }
@@ -237,6 +237,79 @@ TEST(SweeperSignal, NonFiniteInputIsTreatedAsSilence) {
     SweeperEffect a(nullptr);
     SweeperEffect b(nullptr);
     EXPECT_TRUE(render(a, poisoned, 256).bitIdentical(render(b, clean, 256)));
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+TEST(LfoSine, AccurateToSinglePrecisionOverTheLfoRange) {
+    double worst = 0.0;
+    for (float x = 0.0f; x < 6.2832f; x = std::nextafter(x, 7.0f) + 1e-6f)
+        worst = std::max(worst, std::fabs(static_cast<double>(lfoSine(x)) - std::sin(static_cast<double>(x))));
+    EXPECT_LT(worst, 1.5e-7);  // about one step of a float near 1.0
+    EXPECT_EQ(lfoSine(0.0f), 0.0f);
+    for (float x : {1e6f, 1e20f, -5.0f}) {
+        EXPECT_LE(std::fabs(lfoSine(x)), 1.0f) << x;
+    }
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+using testing::referenceSignal;
+using testing::StereoBuffer;
+
+// The signal path written out frame by frame, the plain way; the effect's
+// batched block loop must give exactly the same bits.
+StereoBuffer frameByFrame(const StereoBuffer& input, float speed, float depth, float frequency, float mix) {
+    SweepFilter filter;
+    filter.setSpeed(speed);
+    filter.setDepth(depth);
+    filter.setFrequency(frequency);
+    OutputLimiter limiter;
+    limiter.setRelease(75.0f, 44100.0f);
+    limiter.resetGains();
+    float gainL = 1.0f, gainR = 1.0f;
+    const float wet = std::sqrt(mix), dry = std::sqrt(1.0f - mix);
+    SweepFilter::State state = filter.loadState();
+    StereoBuffer output(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        float wL, wR;
+        filter.tick(state, input.left[i] + 1e-20f, input.right[i] + 1e-20f, wL, wR);
+        wL = limiter.limit(wL, gainL);
+        wR = limiter.limit(wR, gainR);
+        output.left[i] = dry * input.left[i] + wet * wL;
+        output.right[i] = dry * input.right[i] + wet * wR;
+    }
+    return output;
+}
+
+TEST(SweeperSignal, BlockLoopMatchesTheFrameByFrameDefinition) {
+    struct Settings {
+        float speed, depth, frequency, mix;
+    };
+    const Settings table[] = {{0.65f, 0.8f, 0.3f, 0.7f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.5f},
+                              {0.2f, 0.95f, 0.7f, 0.3f}};
+    StereoBuffer input = referenceSignal(9000);
+    for (std::size_t i = 0; i < input.size(); ++i) input.left[i] *= 4.0f;  // drive the limiter too
+    for (const auto& s : table) {
+        const StereoBuffer expected = frameByFrame(input, s.speed, s.depth, s.frequency, s.mix);
+        for (int32_t block : {1, 31, 32, 33, 512}) {
+            SweeperEffect fresh(nullptr);
+            fresh.setParameter(SweeperEffect::kLfoSpeed, s.speed);
+            fresh.setParameter(SweeperEffect::kDepth, s.depth);
+            fresh.setParameter(SweeperEffect::kFrequency, s.frequency);
+            fresh.setParameter(SweeperEffect::kMix, s.mix);
+            EXPECT_TRUE(render(fresh, input, block).bitIdentical(expected))
+                << "speed " << s.speed << " block " << block;
+        }
+    }
 }
 
 }  // namespace
