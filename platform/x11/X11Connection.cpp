@@ -95,6 +95,13 @@ void closeConnection() {
 
 }  // namespace
 
+Backend::~Backend() {
+    if (!display) return;
+    HandlerInstall handlers;
+    XCloseDisplay(display);
+    display = nullptr;
+}
+
 Backend& backend() {
     static Backend state;
     return state;

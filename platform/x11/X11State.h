@@ -106,6 +106,10 @@ struct DeviceHolder {
 };
 
 struct Backend {
+    // A host that unloads the plug-in with an editor still open: the
+    // connection goes with the library.
+    ~Backend();
+
     Display* display = nullptr;
     // An I/O error ended the connection: no request may be made on it any
     // more; its windows are retired at the next opportunity.

@@ -172,7 +172,9 @@ TEST_F(X11Input, LiveStateIgnoresLockKeys) {
         client.releaseButton(Button1);
         EXPECT_EQ(platform::readButtonsAndModifiers(), 0);
 
-        // The same through a queued Control-click.
+        // The same through a queued Control-click, once the presses above
+        // have been handled.
+        platform::pumpWindowEvents();
         seen.clear();
         pollOnButtonDown(1);
         client.pressKey(XK_Control_L);
