@@ -19,8 +19,6 @@
 // windows then hear Destroy and the connection is closed at the next editor
 // idle; a new window opens a new connection.
 
-#include <X11/Xatom.h>
-
 #include "platform/x11/X11State.h"
 
 namespace zelta::platform::x11 {

@@ -5,7 +5,6 @@
 // pixels live in an Image the devices draw into and are put to the server
 // with XPutImage.
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
