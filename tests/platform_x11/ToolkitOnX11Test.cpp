@@ -1,0 +1,109 @@
+// The toolkit on the X11 backend: a frame with a switch and a knob inside a
+// host window, played with XTest as a user would, the host idling the editor.
+// GoogleTest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "frame/EffectExt.h"
+#include "gui/Control.h"
+#include "gui/Frame.h"
+#include "gui/GuiEditor.h"
+#include "gui/Knob.h"
+#include "gui/KnobMode.h"
+#include "gui/OnOffButton.h"
+#include "platform/x11/X11Backend.h"
+#include "tests/platform_x11/EmbeddedWindow.h"
+#include "tests/support/RecordingHost.h"
+
+namespace zelta::testing {
+namespace {
+
+class QuietEffect : public EffectExt {
+public:
+    explicit QuietEffect(HostCallback host) : EffectExt(host, 1, 6) {}
+    void process(float**, float**, int32_t) noexcept override {}
+};
+
+class TestEditor : public GuiEditor {
+public:
+    using GuiEditor::GuiEditor;
+    Frame* makeFrame(Rect size, void* parent) { return frame = new Frame(size, parent, this); }
+    void closeFrame() {
+        delete frame;
+        frame = nullptr;
+    }
+};
+
+class Listener : public ControlListener {
+public:
+    void valueChanged(DrawContext*, Control* control) override { values.push_back(control->getValue()); }
+    std::vector<float> values;
+};
+
+TEST(ToolkitOnX11, ClickSwitchControlClickAndDragKnob) {
+    X11TestClient client;
+    ASSERT_TRUE(client.ok());
+    const int hx = 40;
+    const int hy = 30;
+    Window host = client.createTopLevel(hx, hy, 764, 239);
+    RecordingHost recording;
+    QuietEffect effect(&RecordingHost::callback);
+    auto* editor = new TestEditor(&effect);
+    editor->open(asParent(host));
+    Frame* frame = editor->makeFrame(Rect{0, 0, 724, 199}, asParent(host));
+    Listener listener;
+    auto* button = new OnOffButton(Rect{10, 10, 40, 40}, &listener, 0, nullptr);
+    auto* knob = new Knob(Rect{100, 20, 181, 101}, &listener, 1, nullptr, nullptr, Point{0, 0});
+    frame->addView(button);
+    frame->addView(knob);
+    setGlobalKnobMode(linearKnobMode);
+    editor->idle();
+
+    // A quick click, over before the editor idles.
+    client.movePointer(hx + 20, hy + 20);
+    client.pressButton(Button1);
+    client.releaseButton(Button1);
+    editor->idle();
+    EXPECT_EQ(listener.values, (std::vector<float>{1.0f}));
+
+    // A quick Control-click on the knob sets its default.
+    client.movePointer(hx + 140, hy + 60);
+    client.pressKey(XK_Control_L);
+    client.pressButton(Button1);
+    client.releaseButton(Button1);
+    client.releaseKey(XK_Control_L);
+    editor->idle();
+    EXPECT_EQ(knob->getValue(), 0.5f);
+
+    // A drag: the host idles while the knob tracks; the user moves up.
+    int idles = 0;
+    recording.answer = [&](const RecordedCall& call) -> intptr_t {
+        if (call.opcode == audioMasterIdle) {
+            ++idles;
+            if (idles <= 4)
+                client.movePointer(hx + 140, hy + 60 - 10 * idles);
+            else if (idles == 5)
+                client.releaseButton(Button1);
+        }
+        return 0;
+    };
+    client.pressButton(Button1);
+    editor->idle();
+    EXPECT_GE(idles, 5);
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.7f);
+    int begins = 0;
+    int ends = 0;
+    for (const RecordedCall& call : recording.calls) {
+        begins += call.opcode == audioMasterBeginEdit;
+        ends += call.opcode == audioMasterEndEdit;
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+
+    editor->closeFrame();
+    EXPECT_FALSE(platform::x11::connectionOpen());
+}
+
+}  // namespace
+}  // namespace zelta::testing
