@@ -111,7 +111,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         };
 
         if (argument == "-h" || argument == "--help") {
-            if (refuseValue()) options.help = true;
+            // Asking for help answers only that, whatever else is on the line.
+            if (refuseValue()) {
+                options.help = true;
+                return parsed;
+            }
         } else if (argument == "--info") {
             if (refuseValue()) options.info = true;
         } else if (argument == "--accumulate") {
