@@ -22,17 +22,27 @@ struct ToolRun {
     std::string err;
 };
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
+// Appends `text` in single quotes for the shell. Built piecewise: GCC 12
+// warns falsely (-Wrestrict) on "literal" + std::string chains.
+void appendQuoted(std::string& command, const std::string& text) {
+    command += " '";
+    for (const char c : text) {
+        if (c == '\'')
+            command += "'\\''";
+        else
+            command += c;
+    }
+    command += '\'';
 }
 
 ToolRun runTool(const std::vector<std::string>& arguments) {
     const std::string errFile = scratchPath("stderr.txt");
-    std::string command = quoted(ZELTA_RENDER_TOOL);
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    command += " 2>" + quoted(errFile) + " </dev/null";
+    std::string command;
+    appendQuoted(command, ZELTA_RENDER_TOOL);
+    for (const auto& argument : arguments) appendQuoted(command, argument);
+    command += " 2>";
+    appendQuoted(command, errFile);
+    command += " </dev/null";
     ToolRun run{-1, {}, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

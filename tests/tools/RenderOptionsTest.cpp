@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ TEST(RenderOptions, AcceptsUsableCommandLines) {
         {{"G.so", "-o", "o.wav", "--program", "2", "--set", "Mix=0.5", "--set", "3=0.25", "--set= LFO Speed = 1"},
          "G.so", "", "o.wav", 512, false, false, false, 2,
          {{std::nullopt, "Mix", 0.5f}, {3, "3", 0.25f}, {std::nullopt, "LFO Speed", 1.0f}}},
-        {{"G.so", "--info", "--set", "Power=0", "--set", "Power=1e-3"}, "G.so", "", "", 512, false, true, false, {},
+        {{"G.so", "--info", "--set", "Power=-0", "--set", "Power=1e-3"}, "G.so", "", "", 512, false, true, false, {},
          {{std::nullopt, "Power", 0.0f}, {std::nullopt, "Power", 0.001f}}},
         {{"--help"}, "", "", "", 512, false, false, true, {}, {}},
         {{"G.so", "-h", "--not-an-option", "extra.wav", "more.wav"}, "", "", "", 512, false, false, true, {}, {}},
@@ -59,6 +60,7 @@ TEST(RenderOptions, AcceptsUsableCommandLines) {
             EXPECT_EQ(o.settings[i].index, c.settings[i].index);
             EXPECT_EQ(o.settings[i].name, c.settings[i].name);
             EXPECT_EQ(o.settings[i].value, c.settings[i].value);
+            EXPECT_EQ(std::signbit(o.settings[i].value), std::signbit(c.settings[i].value));
         }
     }
 }

@@ -64,7 +64,8 @@ std::optional<ParameterSetting> parseSetting(const std::string& text, std::strin
     }
     ParameterSetting setting;
     setting.name = std::string(target);
-    setting.value = *value;
+    // "-0" is typed as zero; the plug-in gets the plain +0.0 a host would send.
+    setting.value = *value == 0.0f ? 0.0f : *value;
     if (isAllDigits(target)) {
         setting.index = parseInteger(target);
         if (!setting.index) {
