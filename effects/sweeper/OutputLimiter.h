@@ -44,17 +44,25 @@ public:
         rightGain = g.right;
     }
 
-    // One sample of one channel with its gain.
-    float limit(float x, float& gain) const noexcept {
-        const float s = x - x * x * x * kOneSixth;
+    // The two halves of one sample's limiting: the saturation and its gain
+    // target depend only on the sample (so a block can compute them ahead),
+    // the gain ride depends on the previous gain.
+    static float saturate(float x) noexcept { return x - x * x * x * kOneSixth; }
+    float targetGain(float s) const noexcept {
         float a = std::fabs(s) * kTableScale;
         if (!(a <= kMaxPosition)) a = kMaxPosition;  // NaN too keeps the index inside the table
         const int i = static_cast<int>(a);
-        const float target = table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
-        if (target < gain)
-            gain = target;
-        else
-            gain = static_cast<float>(gain + (static_cast<double>(target) - gain) * releaseCoefficient);
+        return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
+    }
+    float ride(float target, float gain) const noexcept {
+        if (target < gain) return target;
+        return static_cast<float>(gain + (static_cast<double>(target) - gain) * releaseCoefficient);
+    }
+
+    // One sample of one channel with its gain.
+    float limit(float x, float& gain) const noexcept {
+        const float s = saturate(x);
+        gain = ride(targetGain(s), gain);
         return s * gain;
     }
 

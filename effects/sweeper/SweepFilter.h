@@ -4,7 +4,8 @@
 // frame); the per-frame state lives in a State the block loop keeps in locals.
 
 #include <atomic>
-#include <cmath>
+
+#include "effects/sweeper/LfoSine.h"
 
 namespace zelta {
 
@@ -45,13 +46,18 @@ public:
     State loadState() const noexcept { return state; }
     void storeState(const State& s) noexcept { state = s; }
 
+    float getDepthSource() const noexcept { return depthSource.load(std::memory_order_relaxed); }
+    float getFrequencySource() const noexcept { return frequencySource.load(std::memory_order_relaxed); }
+
+    static float lfoValue(float phase) noexcept { return 0.5f * (lfoSine(phase) + 1.0f); }
+
     // The LFO value and settings of the frame that starts at `s.phase`;
     // advances the phase.
     void advance(State& s) const noexcept {
-        s.lfo = 0.5f * (std::sin(s.phase) + 1.0f);
+        s.lfo = lfoValue(s.phase);
         nextPhase(s.phase);
-        s.q = limitResonance(depthSource.load(std::memory_order_relaxed));
-        s.f = limitCutoff(frequencySource.load(std::memory_order_relaxed) * s.lfo);
+        s.q = limitResonance(getDepthSource());
+        s.f = limitCutoff(getFrequencySource() * s.lfo);
     }
 
     void nextPhase(float& phase) const noexcept {
@@ -62,10 +68,13 @@ public:
     static float limitResonance(float q) noexcept { return q > 0.99f ? 0.99f : q; }
     static float limitCutoff(float f) noexcept { return f < 0.03f ? 0.03f : f; }
 
-    // One filter step of one channel with cutoff f and resonance q.
-    static float step(Channel& c, float x, float f, float q) noexcept {
-        const float g = 1.0f - f;
-        const float fb = g != 0.0f ? q * (1.0f / g + 1.0f) : q;
+    // The feedback amount that turns the two one-pole stages into a resonant
+    // pair; g = 1 - f, and g = 0 (f exactly 1) must not divide.
+    static float feedback(float g, float q) noexcept { return g != 0.0f ? q * (1.0f / g + 1.0f) : q; }
+
+    // One filter step of one channel with coefficients f, g = 1 - f and
+    // feedback fb. Both channels always share f, g and fb.
+    static float step(Channel& c, float x, float f, float g, float fb) noexcept {
         c.b0 = f * (x + fb * (c.b0 - c.b1)) + g * c.b0 + kAntiDenormal;
         c.b1 = g * c.b1 + f * c.b0;
         return c.b1;
@@ -74,8 +83,10 @@ public:
     // One whole frame: LFO, then left and right filters.
     void tick(State& s, float xL, float xR, float& yL, float& yR) const noexcept {
         advance(s);
-        yL = step(s.left, xL, s.f, s.q);
-        yR = step(s.right, xR, s.f, s.q);
+        const float g = 1.0f - s.f;
+        const float fb = feedback(g, s.q);
+        yL = step(s.left, xL, s.f, g, fb);
+        yR = step(s.right, xR, s.f, g, fb);
     }
 
 private:

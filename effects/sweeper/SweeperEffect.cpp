@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zelta {
 namespace {
@@ -10,7 +11,10 @@ constexpr const char* kCapabilities[] = {"receiveVstTimeInfo", "plugAsChannelIns
                                          "1in1out",           "1in2out",             "2in2out"};
 
 // One bad sample must not poison the filter for the rest of the session.
-inline float finiteOrZero(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
+// (Written as a comparison so that loops over it vectorise.)
+inline float finiteOrZero(float x) noexcept {
+    return std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+}
 
 }  // namespace
 
@@ -66,49 +70,85 @@ void SweeperEffect::processReplacing(float** inputs, float** outputs, int32_t sa
     processBlock<false>(inputs, outputs, sampleFrames);
 }
 
+// Frames are worked through in runs. Within a run of processed frames,
+// everything that does not depend on the previous frame (the LFO sines, the
+// filter coefficients) is computed for the whole run in loops the compiler
+// vectorises; only the filter and gain recursions stay serial. Power is read
+// for every frame, and a run is cut wherever it changes.
 template <bool Accumulate>
 void SweeperEffect::processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
     const float mix = values[kMix].get();
-    const float wet = std::sqrt(mix);
-    const float dry = std::sqrt(1.0f - mix);
+    const Mix gains{std::sqrt(mix), std::sqrt(1.0f - mix)};
     if (sampleFrames <= 0) return;
 
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-
     SweepFilter::State state = sweepFilter.loadState();
-    OutputLimiter::Gains gains = outputLimiter.loadGains();
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-        const float xL = in0[i];
-        const float xR = in1[i];
-        float oL;
-        float oR;
-        if (values[kPower].get() != 0.0f) {
-            oL = xL;
-            oR = xR;
-        } else {
-            const float cleanL = finiteOrZero(xL);
-            const float cleanR = finiteOrZero(xR);
-            float wL;
-            float wR;
-            sweepFilter.tick(state, cleanL + kAntiDenormal, cleanR + kAntiDenormal, wL, wR);
-            wL = outputLimiter.limit(wL, gains.left);
-            wR = outputLimiter.limit(wR, gains.right);
-            oL = dry * cleanL + wet * wL;
-            oR = dry * cleanR + wet * wR;
-        }
-        if constexpr (Accumulate) {
-            out0[i] += oL;
-            out1[i] += oR;
-        } else {
-            out0[i] = oL;
-            out1[i] = oR;
+    OutputLimiter::Gains limiterGains = outputLimiter.loadGains();
+    bool bypassed[kRunLength];
+    for (int32_t start = 0; start < sampleFrames; start += kRunLength) {
+        const int32_t n = sampleFrames - start < kRunLength ? sampleFrames - start : kRunLength;
+        for (int32_t k = 0; k < n; ++k) bypassed[k] = values[kPower].get() != 0.0f;
+        for (int32_t first = 0; first < n;) {
+            int32_t end = first + 1;
+            while (end < n && bypassed[end] == bypassed[first]) ++end;
+            const int32_t at = start + first;
+            const Run run{inputs[0] + at, inputs[1] + at, outputs[0] + at, outputs[1] + at, end - first};
+            if (bypassed[first])
+                bypassRun<Accumulate>(run);
+            else
+                processRun<Accumulate>(run, gains, state, limiterGains);
+            first = end;
         }
     }
     sweepFilter.storeState(state);
-    outputLimiter.storeGains(gains);
+    outputLimiter.storeGains(limiterGains);
+}
+
+template <bool Accumulate>
+void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& state,
+                               OutputLimiter::Gains& limiterGains) const noexcept {
+    const int32_t n = run.frames;
+    float phase[kRunLength];
+    for (int32_t k = 0; k < n; ++k) {
+        phase[k] = state.phase;
+        sweepFilter.nextPhase(state.phase);
+    }
+
+    const float q = SweepFilter::limitResonance(sweepFilter.getDepthSource());
+    const float frequency = sweepFilter.getFrequencySource();
+    float lfo[kRunLength], f[kRunLength], g[kRunLength], fb[kRunLength];
+    float cleanL[kRunLength], cleanR[kRunLength];
+    for (int32_t k = 0; k < n; ++k) {
+        lfo[k] = SweepFilter::lfoValue(phase[k]);
+        f[k] = SweepFilter::limitCutoff(frequency * lfo[k]);
+        g[k] = 1.0f - f[k];
+        fb[k] = SweepFilter::feedback(g[k], q);
+        cleanL[k] = finiteOrZero(run.in0[k]);
+        cleanR[k] = finiteOrZero(run.in1[k]);
+    }
+
+    // The filter and the gain ride are two independent recursions; one loop
+    // lets the processor overlap them.
+    for (int32_t k = 0; k < n; ++k) {
+        const float sL = OutputLimiter::saturate(
+            SweepFilter::step(state.left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        const float sR = OutputLimiter::saturate(
+            SweepFilter::step(state.right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        limiterGains.left = outputLimiter.ride(outputLimiter.targetGain(sL), limiterGains.left);
+        limiterGains.right = outputLimiter.ride(outputLimiter.targetGain(sR), limiterGains.right);
+        const float oL = mix.dry * cleanL[k] + mix.wet * (sL * limiterGains.left);
+        const float oR = mix.dry * cleanR[k] + mix.wet * (sR * limiterGains.right);
+        write<Accumulate>(run, k, oL, oR);
+    }
+
+    state.lfo = lfo[n - 1];
+    state.q = q;
+    state.f = f[n - 1];
+}
+
+// Bypassed frames pass the input bit for bit and leave every state alone.
+template <bool Accumulate>
+void SweeperEffect::bypassRun(const Run& run) noexcept {
+    for (int32_t k = 0; k < run.frames; ++k) write<Accumulate>(run, k, run.in0[k], run.in1[k]);
 }
 
 void SweeperEffect::setProgramName(char* text) { copyTextBounded(programName, text, sizeof programName); }

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the plug-ins and the offline host, then renders the built-in demo
+# signal through each plug-in into out/ (WAV files), printing what a host sees.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup-deps.sh
+cmake --preset default
+cmake --build --preset default -j "$(nproc)"
+
+mkdir -p out
+render=build/bin/zelta-render
+for plugin in build/vst/*.so; do
+  name=$(basename "$plugin" .so)
+  echo "== $name"
+  "$render" "$plugin" --info
+  "$render" "$plugin" -o "out/$name-demo.wav"
+  echo "wrote out/$name-demo.wav"
+done

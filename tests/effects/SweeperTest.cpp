@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "effects/sweeper/SweeperEffect.h"
+#include "tests/effects/SignalFixture.h"
+
+namespace zelta {
+namespace {
+
+using testing::referenceSignal;
+using testing::StereoBuffer;
+
+StereoBuffer render(SweeperEffect& effect, const StereoBuffer& input, int32_t blockSize) {
+    StereoBuffer output(input.size());
+    for (std::size_t start = 0; start < input.size(); start += static_cast<std::size_t>(blockSize)) {
+        const auto frames = static_cast<int32_t>(std::min<std::size_t>(blockSize, input.size() - start));
+        float* in[2] = {const_cast<float*>(input.left.data()) + start, const_cast<float*>(input.right.data()) + start};
+        float* out[2] = {output.left.data() + start, output.right.data() + start};
+        effect.processReplacing(in, out, frames);
+    }
+    return output;
+}
+
+bool sameState(const SweepFilter::State& a, const SweepFilter::State& b) {
+    return a.phase == b.phase && a.left.b0 == b.left.b0 && a.left.b1 == b.left.b1 && a.right.b0 == b.right.b0 &&
+           a.right.b1 == b.right.b1;
+}
+
+TEST(SweeperParameters, StoredAsReceivedAndLimitedWhereUsed) {
+    SweeperEffect effect(nullptr);
+    const float defaults[] = {0.65f, 0.8f, 0.3f, 0.7f, 0.0f};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(effect.getParameter(i), defaults[i]);
+
+    effect.setParameter(SweeperEffect::kLfoSpeed, 0.0f);
+    EXPECT_EQ(effect.getParameter(SweeperEffect::kLfoSpeed), 0.0f);
+    EXPECT_EQ(effect.filter().getSpeed(), 0.1f);
+
+    effect.setParameter(SweeperEffect::kDepth, 1.0f);
+    EXPECT_EQ(effect.getParameter(SweeperEffect::kDepth), 1.0f);
+    StereoBuffer one(1, 0.1f);
+    effect.processReplacing(one.data(), one.data(), 1);
+    EXPECT_EQ(effect.filter().loadState().q, 0.99f);
+
+    effect.setParameter(5, 0.5f);
+    effect.setParameter(-1, 0.5f);
+    EXPECT_EQ(effect.getParameter(5), 0.0f);
+    EXPECT_EQ(effect.getParameter(-1), 0.0f);
+}
+
+TEST(SweeperParameters, CapabilitiesAreExactMatches) {
+    SweeperEffect effect(nullptr);
+    const std::pair<const char*, int32_t> cases[] = {
+        {"receiveVstTimeInfo", 1}, {"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"mixDryWet", 1},
+        {"1in1out", 1},            {"1in2out", 1},             {"2in2out", 1},    {"receiveVstEvents", -1},
+        {"1in1ou", -1},            {"1in1outx", -1},           {"", -1},          {"offline", -1},
+    };
+    for (const auto& [text, answer] : cases) EXPECT_EQ(effect.canDo(const_cast<char*>(text)), answer) << text;
+}
+
+TEST(SweeperParameters, ProgramNameKeepsAtMost31Characters) {
+    SweeperEffect effect(nullptr);
+    char name[64];
+    effect.getProgramName(name);
+    EXPECT_STREQ(name, "Basic Sweeper");
+    const std::string fits(31, 'a');
+    effect.setProgramName(const_cast<char*>(fits.c_str()));
+    effect.getProgramName(name);
+    EXPECT_EQ(std::string(name), fits);
+    const std::string tooLong = std::string(31, 'b') + "overflowing";
+    effect.setProgramName(const_cast<char*>(tooLong.c_str()));
+    effect.getProgramName(name);
+    EXPECT_EQ(std::string(name), std::string(31, 'b'));
+}
+
+TEST(SweeperSignal, FirstFrameUsesTheMiddleOfTheSweep) {
+    SweeperEffect effect(nullptr);
+    StereoBuffer frame(1, 0.25f);
+    effect.processReplacing(frame.data(), frame.data(), 1);
+    const auto state = effect.filter().loadState();
+    EXPECT_EQ(state.lfo, 0.5f);
+    EXPECT_EQ(state.f, 0.15f);
+    EXPECT_EQ(state.q, 0.8f);
+}
+
+TEST(SweeperSignal, ConstantInputSettlesThroughTheSaturationCurve) {
+    SweeperEffect effect(nullptr);
+    effect.setParameter(SweeperEffect::kMix, 1.0f);
+    StereoBuffer input(200000, 0.5f);
+    const StereoBuffer output = render(effect, input, 512);
+    EXPECT_NEAR(output.left.back(), 0.4791667f, 1e-5f);
+    EXPECT_NEAR(output.right.back(), 0.4791667f, 1e-5f);
+    EXPECT_EQ(effect.limiter().getLeftGain(), 1.0f);
+}
+
+TEST(SweeperSignal, LimiterAttacksAtOnceAndReleasesSlowly) {
+    OutputLimiter limiter;
+    limiter.setRelease(75.0f, 44100.0f);
+    limiter.resetGains();
+    EXPECT_NEAR(limiter.getReleaseCoefficient(), 0.0020863331, 1e-10);
+    EXPECT_EQ(limiter.tableEntry(4095), 1.0f);
+    EXPECT_EQ(limiter.tableEntry(8192), 0.5f);
+    EXPECT_EQ(limiter.tableEntry(32767), static_cast<float>(4096.0 / 32767.0));
+
+    float gain = 1.0f;
+    EXPECT_NEAR(limiter.limit(3.0f, gain), -1.0f, 1e-6f);
+    EXPECT_NEAR(gain, 4096.0f / 6144.0f, 1e-6f);
+    const float before = gain;
+    limiter.limit(0.0f, gain);
+    EXPECT_NEAR(gain - before, (1.0f - before) * 0.0020863331f, 1e-7f);
+}
+
+TEST(SweeperSignal, LimiterIndexStaysInsideTheTableForAnyInput) {
+    OutputLimiter limiter;
+    limiter.setRelease(75.0f, 44100.0f);
+    for (float x : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f, -1e30f}) {
+        float gain = 1.0f;
+        limiter.limit(x, gain);
+        EXPECT_TRUE(std::isfinite(gain)) << x;
+    }
+}
+
+// Frames until the LFO phase first wraps, processed one frame at a time.
+int framesPerCycle(float speed) {
+    SweeperEffect effect(nullptr);
+    effect.setParameter(SweeperEffect::kLfoSpeed, speed);
+    StereoBuffer frame(1);
+    float previous = 0.0f;
+    for (int n = 1; n < 200000; ++n) {
+        effect.processReplacing(frame.data(), frame.data(), 1);
+        const float phase = effect.filter().loadState().phase;
+        if (phase < previous) return n;
+        previous = phase;
+    }
+    return -1;
+}
+
+TEST(SweeperSignal, LfoPeriodIs5000FramesOverSpeed) {
+    EXPECT_NEAR(framesPerCycle(1.0f), 5000, 1);
+    EXPECT_NEAR(framesPerCycle(0.5f), 10000, 2);
+    EXPECT_NEAR(framesPerCycle(0.0f), 50000, 50);  // 0 runs at the rate of 0.1
+}
+
+TEST(SweeperSignal, BypassCopiesExactlyAndFreezesTheState) {
+    SweeperEffect effect(nullptr);
+    const StereoBuffer warmup = referenceSignal(1000);
+    render(effect, warmup, 128);
+    const auto frozen = effect.filter().loadState();
+
+    effect.setParameter(SweeperEffect::kPower, 1.0f);
+    StereoBuffer input = referenceSignal(777);
+    EXPECT_TRUE(render(effect, input, 100).bitIdentical(input));
+    StereoBuffer accumulated(input.size(), 0.25f);
+    effect.process(input.data(), accumulated.data(), static_cast<int32_t>(input.size()));
+    for (std::size_t i = 0; i < input.size(); ++i) ASSERT_EQ(accumulated.left[i], input.left[i] + 0.25f);
+    EXPECT_TRUE(sameState(effect.filter().loadState(), frozen));
+
+    // Back on, it continues as if the bypassed frames never happened.
+    SweeperEffect neverBypassed(nullptr);
+    render(neverBypassed, warmup, 128);
+    effect.setParameter(SweeperEffect::kPower, 0.0f);
+    const StereoBuffer more = referenceSignal(500);
+    EXPECT_TRUE(render(effect, more, 64).bitIdentical(render(neverBypassed, more, 64)));
+}
+
+TEST(SweeperSignal, PowerIsSampleAccurateWithinABlock) {
+    SweeperEffect effect(nullptr);
+    StereoBuffer input = referenceSignal(64);
+    StereoBuffer output(64);
+    float* in[2] = {input.left.data(), input.right.data()};
+    float* out[2] = {output.left.data(), output.right.data()};
+    effect.processReplacing(in, out, 32);
+    effect.setParameter(SweeperEffect::kPower, 0.5f);
+    float* in2[2] = {in[0] + 32, in[1] + 32};
+    float* out2[2] = {out[0] + 32, out[1] + 32};
+    effect.processReplacing(in2, out2, 32);
+    EXPECT_NE(output.left[31], input.left[31]);
+    for (std::size_t i = 32; i < 64; ++i) EXPECT_EQ(output.left[i], input.left[i]);
+}
+
+TEST(SweeperSignal, MixZeroPassesTheInputWhileTheFilterRuns) {
+    SweeperEffect effect(nullptr);
+    effect.setParameter(SweeperEffect::kMix, 0.0f);
+    const StereoBuffer input = referenceSignal(1000);
+    EXPECT_TRUE(render(effect, input, 256).bitIdentical(input));
+    EXPECT_GT(effect.filter().loadState().phase, 0.0f);
+}
+
+TEST(SweeperSignal, SilenceStaysTinyAndNeverDenormal) {
+    SweeperEffect effect(nullptr);
+    const StereoBuffer output = render(effect, StereoBuffer(100000), 512);
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        ASSERT_LT(std::fabs(output.left[i]), 1e-18f);
+        ASSERT_NE(std::fpclassify(output.left[i]), FP_SUBNORMAL);
+        ASSERT_NE(std::fpclassify(output.right[i]), FP_SUBNORMAL);
+    }
+}
+
+TEST(SweeperSignal, OutputDoesNotDependOnBlockSizeOrBufferSharing) {
+    const StereoBuffer input = referenceSignal(5000);
+    SweeperEffect reference(nullptr);
+    const StereoBuffer expected = render(reference, input, 5000);
+    for (int32_t block : {1, 64, 333, 512}) {
+        SweeperEffect effect(nullptr);
+        EXPECT_TRUE(render(effect, input, block).bitIdentical(expected)) << block;
+    }
+    SweeperEffect inPlace(nullptr);
+    StereoBuffer buffer = input;
+    inPlace.processReplacing(buffer.data(), buffer.data(), static_cast<int32_t>(buffer.size()));
+    EXPECT_TRUE(buffer.bitIdentical(expected));
+}
+
+TEST(SweeperSignal, NoFramesWritesNothing) {
+    SweeperEffect effect(nullptr);
+    StereoBuffer input(8, 0.5f);
+    for (int32_t frames : {0, -1, -512}) {
+        StereoBuffer output(8, 7.0f);
+        effect.processReplacing(input.data(), output.data(), frames);
+        effect.process(input.data(), output.data(), frames);
+        EXPECT_TRUE(output.bitIdentical(StereoBuffer(8, 7.0f))) << frames;
+    }
+    EXPECT_EQ(effect.filter().loadState().phase, 0.0f);
+}
+
+TEST(SweeperSignal, NonFiniteInputIsTreatedAsSilence) {
+    StereoBuffer clean = referenceSignal(3000);
+    StereoBuffer poisoned = clean;
+    for (std::size_t i : {100u, 1500u}) clean.left[i] = clean.right[i] = 0.0f;
+    poisoned.left[100] = std::numeric_limits<float>::quiet_NaN();
+    poisoned.right[100] = std::numeric_limits<float>::infinity();
+    poisoned.left[1500] = -std::numeric_limits<float>::infinity();
+    poisoned.right[1500] = std::numeric_limits<float>::quiet_NaN();
+
+    SweeperEffect a(nullptr);
+    SweeperEffect b(nullptr);
+    EXPECT_TRUE(render(a, poisoned, 256).bitIdentical(render(b, clean, 256)));
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+TEST(LfoSine, AccurateToSinglePrecisionOverTheLfoRange) {
+    double worst = 0.0;
+    for (float x = 0.0f; x < 6.2832f; x = std::nextafter(x, 7.0f) + 1e-6f)
+        worst = std::max(worst, std::fabs(static_cast<double>(lfoSine(x)) - std::sin(static_cast<double>(x))));
+    EXPECT_LT(worst, 1.5e-7);  // about one step of a float near 1.0
+    EXPECT_EQ(lfoSine(0.0f), 0.0f);
+    for (float x : {1e6f, 1e20f, -5.0f}) {
+        EXPECT_LE(std::fabs(lfoSine(x)), 1.0f) << x;
+    }
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+using testing::referenceSignal;
+using testing::StereoBuffer;
+
+// The signal path written out frame by frame, the plain way; the effect's
+// batched block loop must give exactly the same bits.
+StereoBuffer frameByFrame(const StereoBuffer& input, float speed, float depth, float frequency, float mix) {
+    SweepFilter filter;
+    filter.setSpeed(speed);
+    filter.setDepth(depth);
+    filter.setFrequency(frequency);
+    OutputLimiter limiter;
+    limiter.setRelease(75.0f, 44100.0f);
+    limiter.resetGains();
+    float gainL = 1.0f, gainR = 1.0f;
+    const float wet = std::sqrt(mix), dry = std::sqrt(1.0f - mix);
+    SweepFilter::State state = filter.loadState();
+    StereoBuffer output(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        float wL, wR;
+        filter.tick(state, input.left[i] + 1e-20f, input.right[i] + 1e-20f, wL, wR);
+        wL = limiter.limit(wL, gainL);
+        wR = limiter.limit(wR, gainR);
+        output.left[i] = dry * input.left[i] + wet * wL;
+        output.right[i] = dry * input.right[i] + wet * wR;
+    }
+    return output;
+}
+
+TEST(SweeperSignal, BlockLoopMatchesTheFrameByFrameDefinition) {
+    struct Settings {
+        float speed, depth, frequency, mix;
+    };
+    const Settings table[] = {{0.65f, 0.8f, 0.3f, 0.7f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.5f},
+                              {0.2f, 0.95f, 0.7f, 0.3f}};
+    StereoBuffer input = referenceSignal(9000);
+    for (std::size_t i = 0; i < input.size(); ++i) input.left[i] *= 4.0f;  // drive the limiter too
+    for (const auto& s : table) {
+        const StereoBuffer expected = frameByFrame(input, s.speed, s.depth, s.frequency, s.mix);
+        for (int32_t block : {1, 31, 32, 33, 512}) {
+            SweeperEffect fresh(nullptr);
+            fresh.setParameter(SweeperEffect::kLfoSpeed, s.speed);
+            fresh.setParameter(SweeperEffect::kDepth, s.depth);
+            fresh.setParameter(SweeperEffect::kFrequency, s.frequency);
+            fresh.setParameter(SweeperEffect::kMix, s.mix);
+            EXPECT_TRUE(render(fresh, input, block).bitIdentical(expected))
+                << "speed " << s.speed << " block " << block;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelta
