@@ -9,11 +9,11 @@
 set(ZELTA_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
 
 function(zelta_embed_resources target)
-  set(specs "")
+  set(pairs "")
   set(files "")
-  foreach(spec IN LISTS ARGN)
-    if(NOT spec MATCHES "^([0-9]+)=(.+)$")
-      message(FATAL_ERROR "zelta_embed_resources: '${spec}' is not <id>=<file>")
+  foreach(pair IN LISTS ARGN)
+    if(NOT pair MATCHES "^([0-9]+)=(.+)$")
+      message(FATAL_ERROR "zelta_embed_resources: '${pair}' is not <id>=<file>")
     endif()
     set(id ${CMAKE_MATCH_1})
     set(file ${CMAKE_MATCH_2})
@@ -22,12 +22,12 @@ function(zelta_embed_resources target)
     endif()
     list(APPEND files ${file})
     # '|' joins the pairs: a CMake list would not survive the command line.
-    string(APPEND specs "${id}=${file}|")
+    string(APPEND pairs "${id}=${file}|")
   endforeach()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DRESOURCES=${specs} -P ${ZELTA_EMBED_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DRESOURCES=${pairs} -P ${ZELTA_EMBED_SCRIPT}
     DEPENDS ${files} ${ZELTA_EMBED_SCRIPT}
     COMMENT "Embedding resources of ${target}"
     VERBATIM)

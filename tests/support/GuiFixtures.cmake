@@ -11,11 +11,11 @@ function(zelta_embed_gui_fixtures target dir)
   set(fixtures 128=panel.bmp 129=strip.bmp 130=switch80.bmp 131=switch82.bmp 132=switch68.bmp
                140=keyed.bmp 141=handle.bmp)
   set(files "")
-  set(specs "")
+  set(pairs "")
   foreach(fixture IN LISTS fixtures)
     string(REGEX MATCH "^([0-9]+)=(.+)$" matched "${fixture}")
     list(APPEND files ${dir}/${CMAKE_MATCH_2})
-    list(APPEND specs ${CMAKE_MATCH_1}=${dir}/${CMAKE_MATCH_2})
+    list(APPEND pairs ${CMAKE_MATCH_1}=${dir}/${CMAKE_MATCH_2})
   endforeach()
   add_custom_command(
     OUTPUT ${files}
@@ -24,5 +24,5 @@ function(zelta_embed_gui_fixtures target dir)
     DEPENDS make_gui_fixtures
     COMMENT "Writing bitmap fixtures for ${target}"
     VERBATIM)
-  zelta_embed_resources(${target} ${specs})
+  zelta_embed_resources(${target} ${pairs})
 endfunction()
