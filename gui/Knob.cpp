@@ -10,8 +10,6 @@
 namespace zelta {
 namespace {
 
-int32_t globalKnobMode = 0;
-
 // The full turn as the knob's single-precision arithmetic uses it, and the
 // exact one that decides when a difference of angles has gone past it.
 constexpr float kFullTurn = 6.2831855f;
@@ -41,9 +39,6 @@ int32_t truncateToInt(float x) {
 }
 
 }  // namespace
-
-int32_t knobMode() { return globalKnobMode; }
-void setGlobalKnobMode(int32_t mode) { globalKnobMode = mode; }
 
 Knob::Knob(Rect size_, ControlListener* listener_, int32_t tag_, Bitmap* background_, Bitmap* handle_,
            Point backgroundOffset_)
