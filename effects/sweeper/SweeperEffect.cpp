@@ -9,9 +9,6 @@ namespace {
 constexpr const char* kCapabilities[] = {"receiveVstTimeInfo", "plugAsChannelInsert", "plugAsSend", "mixDryWet",
                                          "1in1out",           "1in2out",             "2in2out"};
 
-// One bad sample must not poison the filter for the rest of the session.
-inline float finiteOrZero(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
-
 }  // namespace
 
 SweeperEffect::SweeperEffect(HostCallback hostCallback) : EffectExt(hostCallback, kNumPrograms, kNumParameters) {
