@@ -21,37 +21,31 @@ void PhaserCore::setFeedback(float amount) noexcept {
 
 PhaserCore::State PhaserCore::loadState() const noexcept {
     State s;
-    s.leftCoefficient = stages[0].leftCoefficient;
-    s.rightCoefficient = stages[0].rightCoefficient;
-    for (int i = 0; i < kNumStages; ++i) {
-        s.left[i] = stages[i].leftState;
-        s.right[i] = stages[i].rightState;
-    }
+    s.coefficient = makePair(stages[0].leftCoefficient, stages[0].rightCoefficient);
+    for (int i = 0; i < kNumStages; ++i) s.z[i] = makePair(stages[i].leftState, stages[i].rightState);
     s.lfoPhase = phase;
-    s.lastLeft = lastLeft;
-    s.lastRight = lastRight;
+    s.last = makePair(lastLeft, lastRight);
     return s;
 }
 
 void PhaserCore::storeState(const State& s) noexcept {
-    for (int i = 0; i < kNumStages; ++i) {
-        stages[i] = {s.leftCoefficient, s.left[i], s.rightCoefficient, s.right[i]};
-    }
+    for (int i = 0; i < kNumStages; ++i)
+        stages[i] = {s.coefficient[kLeft], s.z[i][kLeft], s.coefficient[kRight], s.z[i][kRight]};
     phase = s.lfoPhase;
-    lastLeft = s.lastLeft;
-    lastRight = s.lastRight;
+    lastLeft = s.last[kLeft];
+    lastRight = s.last[kRight];
 }
 
 float PhaserCore::tickLeft(float x) noexcept {
     State s = loadState();
-    const float y = stepLeft(s, x);
+    const float y = runChain(s, kLeft, x);
     storeState(s);
     return y;
 }
 
 float PhaserCore::tickRight(float x) noexcept {
     State s = loadState();
-    const float y = stepRight(s, x);
+    const float y = runChain(s, kRight, x);
     storeState(s);
     return y;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "effects/common/SampleGuards.h"
+#include "effects/phaser/FloatPair.h"
 
 namespace zelta {
 
@@ -39,16 +40,17 @@ public:
     static constexpr float kInitialFeedback = 0.7f;
     static constexpr float kInitialDepth = 1.0f;
 
-    // What a channel step changes. All coefficients of a channel are equal,
-    // so one per channel is kept while a block runs.
+    static constexpr int kLeft = 0;
+    static constexpr int kRight = 1;
+
+    // What a channel step changes, with the left value in lane 0 and the right
+    // in lane 1. All coefficients of a channel are equal, so one per channel
+    // is kept while a block runs.
     struct State {
-        float leftCoefficient = 0.0f;
-        float rightCoefficient = 0.0f;
-        std::array<float, kNumStages> left{};
-        std::array<float, kNumStages> right{};
+        FloatPair coefficient{};
+        std::array<FloatPair, kNumStages> z{};
         float lfoPhase = 0.0f;
-        float lastLeft = 0.0f;
-        float lastRight = 0.0f;
+        FloatPair last{};
     };
 
     // Construction thread, before any processing; setRange must follow.
@@ -81,37 +83,61 @@ public:
     float tickLeft(float x) noexcept;
     float tickRight(float x) noexcept;
 
-    // One channel step on a block's local state. The settings are read here,
-    // at every step, so a change applies from the next step on.
-    float stepLeft(State& s, float x) const noexcept {
-        s.leftCoefficient = sweepCoefficient(s.lfoPhase);
-        return runChain(s.left, s.lastLeft, s.leftCoefficient, x);
-    }
-    float stepRight(State& s, float x) const noexcept {
-        s.rightCoefficient = sweepCoefficient(s.lfoPhase);
-        return runChain(s.right, s.lastRight, s.rightCoefficient, x);
+    // One stereo frame on a block's local state: the left step, then the
+    // right one, which finds the phase one increment further on. The chains
+    // share nothing but that phase, so they run side by side, one per lane.
+    // The settings are read at every frame, so a change applies from the next
+    // one on.
+    FloatPair stepFrame(State& s, FloatPair x) const noexcept {
+        const float dL = sweepPosition(s.lfoPhase);
+        const float dR = sweepPosition(s.lfoPhase);
+        const FloatPair a = allPassCoefficient(makePair(dL, dR));
+        s.coefficient = a;
+        FloatPair u = x + feedback.load(std::memory_order_relaxed) * s.last;
+        for (FloatPair& z : s.z) u = allPass(z, a, u);
+        s.last = u;
+        return x + depth.load(std::memory_order_relaxed) * u;
     }
 
 private:
-    // The all-pass coefficient at the phase before this step, then one
-    // increment of the shared phase.
-    float sweepCoefficient(float& lfo) const noexcept {
+    // The break frequency (a fraction of the Nyquist frequency) at the phase
+    // before this step, then one increment of the shared phase.
+    float sweepPosition(float& lfo) const noexcept {
         const float low = sweepMin.load(std::memory_order_relaxed);
         const float high = sweepMax.load(std::memory_order_relaxed);
         const float d = low + (std::sin(lfo) + 1.0f) * 0.5f * (high - low);
         lfo = lfo + lfoIncrement.load(std::memory_order_relaxed);
         if (lfo >= kPhaserCircle) lfo = lfo - kPhaserCircle;
+        return d;
+    }
+
+    // The first-order all-pass coefficient for break frequency d (one channel
+    // or both lanes at once).
+    template <class T>
+    static T allPassCoefficient(T d) noexcept {
         return (1.0f - d) / (1.0f + d);
     }
 
-    float runChain(std::array<float, kNumStages>& z, float& last, float a, float x) const noexcept {
-        float u = x + feedback.load(std::memory_order_relaxed) * last;
-        for (float& state : z) {
-            const float v = state - a * u + kAntiDenormal;
-            state = u + a * v;
-            u = v;
+    // One all-pass stage (for one channel or both lanes at once): answers
+    // the stage's output and updates its state.
+    template <class T>
+    static T allPass(T& z, T a, T u) noexcept {
+        const T v = z - a * u + kAntiDenormal;
+        z = u + a * v;
+        return v;
+    }
+
+    // One channel's chain for a single step, as tickLeft/tickRight run it.
+    float runChain(State& s, int lane, float x) const noexcept {
+        const float a = allPassCoefficient(sweepPosition(s.lfoPhase));
+        s.coefficient[lane] = a;
+        float u = x + feedback.load(std::memory_order_relaxed) * s.last[lane];
+        for (FloatPair& z : s.z) {
+            float state = z[lane];
+            u = allPass(state, a, u);
+            z[lane] = state;
         }
-        last = u;
+        s.last[lane] = u;
         return x + depth.load(std::memory_order_relaxed) * u;
     }
 

@@ -110,11 +110,11 @@ void PhaserEffect::runBlock(float** inputs, float** outputs, int32_t frameCount)
             oL = xL;
             oR = xR;
         } else {
-            const float yL = phaserCore.stepLeft(state, finiteOrZero(xL) + kAntiDenormal);
-            const float yR = phaserCore.stepRight(state, finiteOrZero(xR) + kAntiDenormal);
+            const FloatPair y = phaserCore.stepFrame(
+                state, makePair(finiteOrZero(xL) + kAntiDenormal, finiteOrZero(xR) + kAntiDenormal));
             const float gain = kMixGain * values[kMix].get();
-            oL = gain * yL;
-            oR = gain * yR;
+            oL = gain * y[PhaserCore::kLeft];
+            oR = gain * y[PhaserCore::kRight];
         }
         if constexpr (Accumulate) {
             out0[i] += oL;

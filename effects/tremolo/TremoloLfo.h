@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+
 namespace zelta {
 
 // 2*pi rounded to single precision: the tremolo's full circle and wrap point.
