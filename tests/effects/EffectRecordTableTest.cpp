@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/LoadedPlugin.h"
+#include "tests/support/StereoBlock.h"
 
 namespace zelta {
 namespace {
@@ -221,6 +222,32 @@ TEST_P(EffectRecord, CapabilitiesAreAnsweredYesOrNo) {
         for (const std::string& capability : row.capabilities) supported = supported || capability == text;
         EXPECT_EQ(effect().canDo(text.c_str()), supported ? 1 : -1) << '"' << text << '"';
     }
+}
+
+TEST_P(EffectRecord, BothAudioEntriesWorkWhateverTheFlagsSay) {
+    // A second instance gets the same input through the other entry; on
+    // silent output buffers adding must give exactly what replacing writes.
+    LoadedPlugin other(GetParam().library);
+    ASSERT_NE(other.effect, nullptr);
+    testing::StereoBlock replaced(512), added(512);
+    replaced.fillNoise(29);
+    added.fillNoise(29);
+    effect().processReplacing(replaced.inputs(), replaced.outputs(), replaced.frames());
+    other->process(added.inputs(), added.outputs(), added.frames());
+    bool changed = false;
+    for (int i = 0; i < replaced.frames(); ++i) {
+        ASSERT_EQ(testing::bitsOf(added.outLeft[i]), testing::bitsOf(replaced.outLeft[i])) << i;
+        ASSERT_EQ(testing::bitsOf(added.outRight[i]), testing::bitsOf(replaced.outRight[i])) << i;
+        changed = changed || replaced.outLeft[i] != replaced.inLeft[i];
+    }
+    EXPECT_TRUE(changed);  // the effect is running, not bypassed
+
+    testing::StereoBlock untouched(8, 0.5f, 0.75f);
+    for (int32_t frames : {0, -1}) {
+        effect().processReplacing(untouched.inputs(), untouched.outputs(), frames);
+        effect().process(untouched.inputs(), untouched.outputs(), frames);
+    }
+    for (float sample : untouched.outLeft) EXPECT_EQ(sample, 0.75f);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlugins, EffectRecord, ::testing::ValuesIn(kPlugins),

@@ -51,13 +51,15 @@ TEST(TremoloSignal, FirstProcessedFrameUsesTheAdvancedPhase) {
     auto effect = makeTremolo();
     StereoBlock block(1, 0.5f);
     run(*effect, block);
-    // Color coefficient 0.6 and resonance 0.1 give feedback 0.35; from rest
-    // the two stages reach 0.6 x and 0.36 x.
-    const float filtered = 0.36f * 0.5f;
+    // From rest the Color filter (coefficient 0.6) gives 0.6 x after its first
+    // stage and 0.6 * 0.6 x after the second; the LFO has already taken one
+    // step at speed 0.8. Worked in single precision in the documented order.
+    const float filtered = 0.6f * (0.6f * 0.5f);
     const float phase = 0.8f * 0.0002f * 6.2831855f;
-    const float gain = 0.5f + 0.5f * 0.7f * std::sin(phase);
-    EXPECT_NEAR(block.outLeft[0], 2.0f * 0.8f * gain * filtered, 1e-7f);
+    const float gain = 0.5f * (std::sin(phase) + 1.0f) * 0.7f + 0.5f * (1.0f - 0.7f);
+    EXPECT_EQ(block.outLeft[0], (0.8f + 0.8f) * (gain * filtered));
     EXPECT_EQ(block.outRight[0], block.outLeft[0]);
+    EXPECT_NE(block.outLeft[0], (0.8f + 0.8f) * (0.5f * filtered));  // not the gain of phase 0
     EXPECT_FLOAT_EQ(effect->lfo().loadPhases().left, 0.0010053097f);
     EXPECT_EQ(effect->lfo().loadPhases().right, effect->lfo().loadPhases().left);
 }
