@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -45,6 +46,34 @@ TEST(TremoloParameters, ColorCoefficientStartsBrightAndThenFollowsColor) {
         effect->setParameter(TremoloEffect::kColor, color);
         EXPECT_FLOAT_EQ(effect->colorCoefficient(), coefficient) << color;
     }
+}
+
+// Replaces the Color filter, as a derived class may: the block routine must
+// reach the filter through the virtual operation.
+class TracingTremolo : public TremoloEffect {
+public:
+    TracingTremolo() : TremoloEffect(nullptr) {}
+    float filterSample(float input, float coefficient, float resonance, int32_t channel) noexcept override {
+        calls.push_back({input, coefficient, resonance, static_cast<float>(channel)});
+        return channel == 0 ? 1.0f : -1.0f;
+    }
+    std::vector<std::array<float, 4>> calls;
+};
+
+TEST(TremoloSignal, TheColorFilterIsReachedThroughItsVirtualOperation) {
+    TracingTremolo effect;
+    effect.setParameter(TremoloEffect::kDepth, 0.0f);
+    effect.setParameter(TremoloEffect::kVolume, 0.5f);
+    StereoBlock block(2, 0.25f);
+    block.inRight[1] = std::numeric_limits<float>::quiet_NaN();
+    run(effect, block);
+    const std::vector<std::array<float, 4>> expected = {{0.25f + 1e-20f, 0.6f, 0.1f, 0.0f},
+                                                        {0.25f + 1e-20f, 0.6f, 0.1f, 1.0f},
+                                                        {0.25f + 1e-20f, 0.6f, 0.1f, 0.0f},
+                                                        {1e-20f, 0.6f, 0.1f, 1.0f}};
+    EXPECT_EQ(effect.calls, expected);
+    EXPECT_EQ(block.outLeft, (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(block.outRight, (std::vector<float>{-0.5f, -0.5f}));
 }
 
 TEST(TremoloSignal, FirstProcessedFrameUsesTheAdvancedPhase) {
