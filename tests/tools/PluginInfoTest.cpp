@@ -24,7 +24,7 @@ TEST(PluginInfo, DescribesTheSweeperAsAHostSeesIt) {
     EXPECT_EQ(fourCharacters(info.uniqueId), "ZLsw");
     EXPECT_EQ(info.inputs, 2);
     EXPECT_EQ(info.outputs, 2);
-    EXPECT_EQ(flagNames(info.flags), "can-mono, can-replace");
+    EXPECT_EQ(flagNames(info.flags), "editor, can-mono, can-replace");
     EXPECT_EQ(info.interfaceVersion, 2100);
 
     const std::vector<std::string> names = {"LFO Speed", "Depth", "Frequency", "Mix", "Power"};
@@ -39,7 +39,7 @@ TEST(PluginInfo, DescribesTheSweeperAsAHostSeesIt) {
     EXPECT_EQ(info.currentProgramName, "Basic Sweeper");
 
     const std::string text = formatInfo(info);
-    for (const char* line : {"Unique id       ZLsw (0x5A4C7377)\n", "Flags           0x18 (can-mono, can-replace)\n",
+    for (const char* line : {"Unique id       ZLsw (0x5A4C7377)\n", "Flags           0x19 (editor, can-mono, can-replace)\n",
                              "    3  Mix        0.250000    0.250000\n", "    4  Power      1.000000    Off\n",
                              "  *  0  Basic Sweeper\n", "Current program 0 (Basic Sweeper)\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
