@@ -82,7 +82,7 @@ intptr_t HostedEffect::callback(AEffect* effect, int32_t opcode, int32_t index, 
     HostedEffect* self = effect && effect->user ? static_cast<HostedEffect*>(effect->user) : constructing;
     const HostCall call{opcode, index, value, ptr, opt};
     if (!self) return opcode == audioMasterVersion ? 2400 : 0;
-    self->calls.push_back(call);
+    if (self->recordCalls) self->calls.push_back(call);
     if (self->responder) return self->responder(call);
     return self->answer(call);
 }

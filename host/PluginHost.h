@@ -90,7 +90,8 @@ public:
     // when none has that name.
     int32_t findParameter(const std::string& name);
 
-    std::vector<HostCall> calls;                          // every call, in order
+    std::vector<HostCall> calls;                          // every call, in order (while recordCalls)
+    bool recordCalls = true;  // a long render must not collect a call per block forever
     std::function<intptr_t(const HostCall&)> responder;  // overrides the default answers
     float hostSampleRate = 44100.0f;
     int32_t hostBlockSize = 512;

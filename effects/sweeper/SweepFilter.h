@@ -7,13 +7,14 @@
 
 #include "effects/sweeper/LfoSine.h"
 
+#include "effects/common/SampleGuards.h"
+
 namespace zelta {
 
 // The LFO's own full-circle constant: the phase wraps at this value, so one
 // cycle lasts exactly 5000 / speed frames. It is deliberately not 2*pi.
 inline constexpr float kSweepCircle = 6.28318f;
 inline constexpr float kSweepRatePerFrame = 0.0002f;
-inline constexpr float kAntiDenormal = 1e-20f;
 
 class SweepFilter {
 public:

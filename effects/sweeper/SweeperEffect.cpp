@@ -10,12 +10,6 @@ namespace {
 constexpr const char* kCapabilities[] = {"receiveVstTimeInfo", "plugAsChannelInsert", "plugAsSend", "mixDryWet",
                                          "1in1out",           "1in2out",             "2in2out"};
 
-// One bad sample must not poison the filter for the rest of the session.
-// (Written as a comparison so that loops over it vectorise.)
-inline float finiteOrZero(float x) noexcept {
-    return std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f;
-}
-
 }  // namespace
 
 SweeperEffect::SweeperEffect(HostCallback hostCallback) : EffectExt(hostCallback, kNumPrograms, kNumParameters) {

@@ -73,7 +73,7 @@ TEST(PluginLibrary, RecordFieldsAsAHostReadsThem) {
     EXPECT_EQ(int32At(44), 5);    // numParams
     EXPECT_EQ(int32At(48), 2);    // numInputs
     EXPECT_EQ(int32At(52), 2);    // numOutputs
-    EXPECT_EQ(int32At(56), 0x18); // can mono, can replace
+    EXPECT_EQ(int32At(56), 0x19); // has editor, can mono, can replace
     EXPECT_EQ(int32At(112), fourCharCode("ZLsw"));
     EXPECT_EQ(int32At(116), 1);   // version
     EXPECT_NE(pointerAt(96), nullptr);  // object

@@ -1,0 +1,53 @@
+#include "effects/phaser/PhaserCore.h"
+
+namespace zelta {
+
+void PhaserCore::setRange(float lowHz, float highHz) noexcept {
+    // Break frequencies as fractions of the Nyquist frequency of the rate
+    // captured at construction.
+    const float k = 1.0f / (static_cast<float>(sampleRateHz) * 0.5f);
+    sweepMin.store(lowHz * k, std::memory_order_relaxed);
+    sweepMax.store(highHz * k, std::memory_order_relaxed);
+}
+
+void PhaserCore::setSpeed(float speed) noexcept {
+    const float used = speed > 0.0f ? speed : kSubstituteSpeed;
+    lfoIncrement.store(used * kPhaserRatePerStep * kPhaserCircle, std::memory_order_relaxed);
+}
+
+void PhaserCore::setFeedback(float amount) noexcept {
+    feedback.store(amount >= kFeedbackCap ? kFeedbackCap : amount, std::memory_order_relaxed);
+}
+
+PhaserCore::State PhaserCore::loadState() const noexcept {
+    State s;
+    s.coefficient = makePair(stages[0].leftCoefficient, stages[0].rightCoefficient);
+    for (int i = 0; i < kNumStages; ++i) s.z[i] = makePair(stages[i].leftState, stages[i].rightState);
+    s.lfoPhase = phase;
+    s.last = makePair(lastLeft, lastRight);
+    return s;
+}
+
+void PhaserCore::storeState(const State& s) noexcept {
+    for (int i = 0; i < kNumStages; ++i)
+        stages[i] = {s.coefficient[kLeft], s.z[i][kLeft], s.coefficient[kRight], s.z[i][kRight]};
+    phase = s.lfoPhase;
+    lastLeft = s.last[kLeft];
+    lastRight = s.last[kRight];
+}
+
+float PhaserCore::tickLeft(float x) noexcept {
+    State s = loadState();
+    const float y = runChain(s, kLeft, x);
+    storeState(s);
+    return y;
+}
+
+float PhaserCore::tickRight(float x) noexcept {
+    State s = loadState();
+    const float y = runChain(s, kRight, x);
+    storeState(s);
+    return y;
+}
+
+}  // namespace zelta

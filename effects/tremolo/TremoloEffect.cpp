@@ -1,0 +1,156 @@
+#include "effects/tremolo/TremoloEffect.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/common/SampleGuards.h"
+
+namespace zelta {
+namespace {
+
+constexpr const char* kCapabilities[] = {"1in1out", "1in2out", "2in2out"};
+
+}  // namespace
+
+TremoloEffect::TremoloEffect(HostCallback hostCallback) : EffectExt(hostCallback, kNumPrograms, kNumParameters) {
+    setNumInputs(2);
+    setNumOutputs(2);
+    // Only the accumulating entry is announced; processReplacing works all
+    // the same for hosts that call it anyway.
+    setFlagCanMono(true);
+    setUniqueId(fourCharCode("ZLtr"));
+    initDefaults();
+}
+
+void TremoloEffect::initDefaults() {
+    for (int32_t i = 0; i < kNumParameters; ++i) values[i].set(kParameters[i].defaultValue);
+    colorCoefficientValue.set(kInitialColorCoefficient);
+    stage0[0] = stage0[1] = 0.0f;
+    stage1[0] = stage1[1] = 0.0f;
+    tremoloLfo.setSpeed(kParameters[kLfoSpeed].defaultValue);
+    tremoloLfo.setDepth(kParameters[kDepth].defaultValue);
+    copyText(programName, "Basic Tremolo");
+    mainsOff();
+}
+
+void TremoloEffect::setParameter(int32_t index, float value) noexcept {
+    if (!isParameterIndex(index, kNumParameters)) return;
+    values[index].set(value);
+    switch (index) {
+        case kLfoSpeed:
+            tremoloLfo.setSpeed(value);
+            break;
+        case kDepth:
+            tremoloLfo.setDepth(value);
+            break;
+        case kColor:
+            colorCoefficientValue.set(value * kColorCoefficientSpan + kColorCoefficientFloor);
+            break;
+        default:
+            break;
+    }
+}
+
+float TremoloEffect::getParameter(int32_t index) noexcept {
+    return isParameterIndex(index, kNumParameters) ? values[index].get() : 0.0f;
+}
+
+void TremoloEffect::process(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
+    processBlock<true>(inputs, outputs, sampleFrames);
+}
+
+void TremoloEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
+    processBlock<false>(inputs, outputs, sampleFrames);
+}
+
+template <bool Accumulate>
+void TremoloEffect::processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
+    if (sampleFrames <= 0) return;
+    const float* in0 = inputs[0];
+    const float* in1 = inputs[1];
+    float* out0 = outputs[0];
+    float* out1 = outputs[1];
+
+    TremoloLfo::Phases phases = tremoloLfo.loadPhases();
+    for (int32_t i = 0; i < sampleFrames; ++i) {
+        const float xL = in0[i];
+        const float xR = in1[i];
+        float oL;
+        float oR;
+        if (!(values[kPower].get() > 0.0f)) {
+            oL = xL;
+            oR = xR;
+        } else {
+            const float c = colorCoefficientValue.get();
+            const float yL = filterSample(finiteOrZero(xL) + kAntiDenormal, c, kColorResonance, 0);
+            const float yR = filterSample(finiteOrZero(xR) + kAntiDenormal, c, kColorResonance, 1);
+
+            // Both phases take the same step, so they stay equal and one sine
+            // serves both channels; the second is computed only should they
+            // ever differ.
+            const float step = tremoloLfo.increment();
+            const float depth = tremoloLfo.getDepth();
+            TremoloLfo::advance(phases.left, step);
+            const float gainL = TremoloLfo::gainAt(std::sin(phases.left), depth);
+            TremoloLfo::advance(phases.right, step);
+            const float gainR =
+                phases.right == phases.left ? gainL : TremoloLfo::gainAt(std::sin(phases.right), depth);
+            const float wL = gainL * yL;
+            const float wR = gainR * yR;
+
+            const float volume = values[kVolume].get();
+            oL = (volume + volume) * wL;
+            oR = (volume + volume) * wR;
+        }
+        if constexpr (Accumulate) {
+            out0[i] += oL;
+            out1[i] += oR;
+        } else {
+            out0[i] = oL;
+            out1[i] = oR;
+        }
+    }
+    tremoloLfo.storePhases(phases);
+}
+
+float TremoloEffect::filterSample(float x, float f, float q, int32_t channel) noexcept {
+    const int32_t c = channel != 0 ? 1 : 0;
+    float b0 = stage0[c];
+    float b1 = stage1[c];
+    const float fb = q * (1.0f / (1.0f - f) + 1.0f);
+    b0 = b0 + f * ((x - b0) + fb * (b0 - b1));
+    b1 = b1 + f * (b0 - b1);
+    stage0[c] = b0;
+    stage1[c] = b1;
+    return b1;
+}
+
+void TremoloEffect::setProgramName(char* text) { copyTextBounded(programName, text, sizeof programName); }
+void TremoloEffect::getProgramName(char* text) { copyText(text, programName); }
+
+// Labels stay whatever the host had in its buffer.
+void TremoloEffect::getParamLabel(int32_t, char*) {}
+
+void TremoloEffect::getParamDisplay(int32_t index, char* text) {
+    writeParameterDisplay(*this, kParameters, index, getParameter(index), text);
+}
+
+void TremoloEffect::getParamName(int32_t index, char* text) { writeParameterName(kParameters, index, text); }
+
+bool TremoloEffect::getEffectName(char* text) {
+    copyText(text, "Zelta Tremolo");
+    return true;
+}
+bool TremoloEffect::getVendorString(char* text) {
+    copyText(text, "Zeltavox");
+    return true;
+}
+bool TremoloEffect::getProductString(char* text) { return getEffectName(text); }
+
+int32_t TremoloEffect::canDo(char* text) {
+    for (const char* capability : kCapabilities)
+        if (std::strcmp(text, capability) == 0) return 1;
+    return -1;
+}
+
+}  // namespace zelta

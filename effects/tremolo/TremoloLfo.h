@@ -1,0 +1,66 @@
+#pragma once
+// The tremolo's sine LFO: one phase per channel, both advanced by the same
+// increment at every processed frame, and a raised-sine gain around a mean of
+// 0.5. Speed and depth arrive from any thread (relaxed atomics); the phases
+// belong to the audio thread, which copies them into locals for a block.
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+
+namespace zelta {
+
+// 2*pi rounded to single precision: the tremolo's full circle and wrap point.
+// (The sweeper and the phaser use their own, shorter 6.28318.)
+inline constexpr float kTremoloCircle = 6.2831855f;
+inline constexpr float kTremoloRatePerFrame = 0.0002f;
+
+class TremoloLfo {
+public:
+    struct Phases {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    // Any thread. No substitute for 0: speed 0 holds the LFO where it stands.
+    void setSpeed(float value) noexcept { speed.store(value, std::memory_order_relaxed); }
+    void setDepth(float value) noexcept { depth.store(value, std::memory_order_relaxed); }
+    float getSpeed() const noexcept { return speed.load(std::memory_order_relaxed); }
+    float getDepth() const noexcept { return depth.load(std::memory_order_relaxed); }
+
+    // Audio thread: phases out into locals for a block and back once.
+    Phases loadPhases() const noexcept { return phases; }
+    void storePhases(Phases p) noexcept { phases = p; }
+
+    // Phase advance per frame at the speed set now.
+    float increment() const noexcept {
+        return speed.load(std::memory_order_relaxed) * kTremoloRatePerFrame * kTremoloCircle;
+    }
+
+    // One frame of one phase; the phase stays in [0, circle).
+    static void advance(float& phase, float step) noexcept {
+        const float sum = phase + step;
+        phase = sum >= kTremoloCircle ? sum - kTremoloCircle : sum;
+    }
+
+    // 0.5 + 0.5 * depth * sin(phase), in the order that fixes its rounding.
+    static float gainAt(float sine, float amount) noexcept {
+        return 0.5f * (sine + 1.0f) * amount + 0.5f * (1.0f - amount);
+    }
+
+    // Audio thread: advances one channel's phase (0 left, 1 right) by one
+    // frame and answers the gain at the new phase.
+    float tick(int32_t channel) noexcept {
+        float& phase = channel == 0 ? phases.left : phases.right;
+        advance(phase, increment());
+        return gainAt(std::sin(phase), depth.load(std::memory_order_relaxed));
+    }
+
+private:
+    std::atomic<float> speed{0.0f};
+    std::atomic<float> depth{0.0f};
+    Phases phases;
+};
+
+}  // namespace zelta
