@@ -64,7 +64,10 @@ TEST(ToolkitOnX11, ClickSwitchControlClickAndDragKnob) {
     client.movePointer(hx + 20, hy + 20);
     client.pressButton(Button1);
     client.releaseButton(Button1);
-    editor->idle();
+    const auto idleUntil = [editor](const std::function<bool()>& done) {
+        return pumpUntil([editor] { editor->idle(); }, done);
+    };
+    ASSERT_TRUE(idleUntil([&] { return !listener.values.empty(); }));
     EXPECT_EQ(listener.values, (std::vector<float>{1.0f}));
 
     // A quick Control-click on the knob sets its default.
@@ -73,8 +76,7 @@ TEST(ToolkitOnX11, ClickSwitchControlClickAndDragKnob) {
     client.pressButton(Button1);
     client.releaseButton(Button1);
     client.releaseKey(XK_Control_L);
-    editor->idle();
-    EXPECT_EQ(knob->getValue(), 0.5f);
+    EXPECT_TRUE(idleUntil([&] { return knob->getValue() == 0.5f; }));
 
     // A drag: the host idles while the knob tracks; the user moves up.
     int idles = 0;
@@ -89,8 +91,8 @@ TEST(ToolkitOnX11, ClickSwitchControlClickAndDragKnob) {
         return 0;
     };
     client.pressButton(Button1);
-    editor->idle();
-    EXPECT_GE(idles, 5);
+    // The idle that takes the press returns once the drag is over.
+    ASSERT_TRUE(idleUntil([&] { return idles >= 5; }));
     EXPECT_FLOAT_EQ(knob->getValue(), 0.7f);
     int begins = 0;
     int ends = 0;
