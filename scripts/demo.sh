@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-ins and the offline host, then renders the built-in demo
-# signal through each plug-in into out/ (WAV files), printing what a host sees.
+# signal through each plug-in into out/ (WAV files), draws each panel into
+# out/ (PNG files) and prints what a host sees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,5 @@ for plugin in build/vst/*.so; do
   name=$(basename "$plugin" .so)
   echo "== $name"
   "$render" "$plugin" --info
-  "$render" "$plugin" -o "out/$name-demo.wav"
-  echo "wrote out/$name-demo.wav"
+  "$render" "$plugin" -o "out/$name-demo.wav" --snapshot "out/$name-panel.png"
 done

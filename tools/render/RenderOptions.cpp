@@ -128,6 +128,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 outputSeen = true;
                 if (options.outputPath.empty()) parsed.error = argument + " needs a file name";
             }
+        } else if (argument == "--snapshot") {
+            if (!options.snapshotPath.empty()) {
+                parsed.error = "--snapshot is given twice";
+            } else if (takeValue(options.snapshotPath) && options.snapshotPath.empty()) {
+                parsed.error = "--snapshot needs a file name";
+            }
         } else if (argument == "--set") {
             std::string text;
             if (takeValue(text)) {
@@ -172,8 +178,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     } else {
         options.pluginPath = positional[0];
         if (positional.size() == 2) options.inputPath = positional[1];
-        if (options.outputPath.empty() && !options.info)
-            parsed.error = "no output file: give -o OUTPUT.wav (or --info)";
+        if (options.outputPath.empty() && !options.info && options.snapshotPath.empty())
+            parsed.error = "no output file: give -o OUTPUT.wav (or --info, or --snapshot PANEL.png)";
     }
     return parsed;
 }
@@ -181,6 +187,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string usageText() {
     return R"(Usage: zelta-render PLUGIN.so [INPUT.wav] -o OUTPUT.wav [options]
        zelta-render PLUGIN.so --info [--program N] [--set NAME=VALUE]...
+       zelta-render PLUGIN.so --snapshot PANEL.png [--program N] [--set NAME=VALUE]...
 
 Loads a plug-in library as a host does and renders an audio file through it.
 Without INPUT.wav it renders a built-in 4-second stereo test signal at 44100 Hz
@@ -199,6 +206,9 @@ Options:
   --info                print what a host sees: names, identity, channels,
                         flags, parameters (after --program and --set),
                         programs; needs no output file
+  --snapshot FILE.png   draw the plug-in's panel offscreen, with the parameter
+                        values after --program and --set, into a PNG file
+                        (plug-ins of this family); needs no output file
   -h, --help            print this help
 
 Audio: INPUT.wav is any file libsndfile reads, mono or stereo, 8000 to

@@ -22,7 +22,8 @@ inline constexpr int32_t kMaxBlockSize = 65536;
 struct RenderOptions {
     std::string pluginPath;
     std::string inputPath;   // empty: render the built-in test signal
-    std::string outputPath;  // empty: only --info
+    std::string outputPath;  // empty: only --info and/or --snapshot
+    std::string snapshotPath;  // --snapshot: a PNG of the plug-in's panel
     std::vector<ParameterSetting> settings;  // applied in order, after the program
     std::optional<int32_t> program;
     int32_t blockSize = kDefaultBlockSize;

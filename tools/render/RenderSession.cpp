@@ -9,6 +9,7 @@
 #include "host/PluginHost.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/ParameterLookup.h"
+#include "tools/render/PanelSnapshot.h"
 #include "tools/render/PluginInfo.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/render/Renderer.h"
@@ -105,6 +106,10 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         PluginInfo info = describePlugin(*effect, options.pluginPath);
         info.programs = std::move(programs);
         out << formatInfo(info);
+    }
+    if (!options.snapshotPath.empty()) {
+        if (!writePanelSnapshot(*effect, options.snapshotPath, error)) return fail(err, error);
+        out << "drew the panel of " << effect->effectName() << " into " << options.snapshotPath << "\n";
     }
     if (options.outputPath.empty()) return kExitOk;
 

@@ -1,0 +1,265 @@
+// The panel editor of one plug-in (chosen at build time) on the offscreen
+// backend, driven through the plug-in's own entry and record as a host does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/PanelEditor.h"
+#include "frame/PluginEntry.h"
+#include "gui/Bitmap.h"
+#include "gui/FilmstripKnob.h"
+#include "gui/KnobMode.h"
+#include "gui/OnOffButton.h"
+#include "platform/offscreen/Offscreen.h"
+#include "tests/editor/PluginUnderTest.h"
+#include "tests/support/RecordingHost.h"
+
+namespace zelta::testing {
+namespace {
+
+namespace offscreen = platform::offscreen;
+using platform::MouseButton;
+
+constexpr int32_t kHostX = 300;
+constexpr int32_t kHostY = 200;
+
+class PanelEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::reset();
+        host.answer = [](const RecordedCall& call) { return call.opcode == audioMasterVersion ? intptr_t{2400} : 0; };
+        record = createPlugin<PluginUnderTest>(&RecordingHost::callback);
+        ASSERT_NE(record, nullptr);
+        hostWindow = offscreen::createHostWindow(kHostX, kHostY, 800, 300);
+    }
+    void TearDown() override {
+        if (record) record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        offscreen::reset();
+    }
+
+    intptr_t send(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
+        return record->dispatcher(record, opcode, index, value, ptr, 0.0f);
+    }
+    PluginUnderTest& plugin() { return *static_cast<PluginUnderTest*>(record->object); }
+    PanelEditor& editor() { return *plugin().panelEditor(); }
+    void openEditor() {
+        ASSERT_EQ(send(effEditOpen, 0, 0, hostWindow), 1);
+        ASSERT_EQ(offscreen::childrenOf(hostWindow).size(), 1u);
+        window = offscreen::childrenOf(hostWindow)[0];
+    }
+    // Clicks at window coordinates with the left button (and modifiers) held
+    // for the click's own poll; then everything is released.
+    void click(int32_t x, int32_t y, int32_t modifiers = 0) {
+        offscreen::scriptInput({{platform::kButtonLeft | modifiers, kHostX + x, kHostY + y}, {0, kHostX + x, kHostY + y}});
+        offscreen::sendButtonDown(window, MouseButton::Left, x, y);
+    }
+    std::vector<RecordedCall> callsOf(int32_t opcode) const {
+        std::vector<RecordedCall> found;
+        std::copy_if(host.calls.begin(), host.calls.end(), std::back_inserter(found),
+                     [&](const RecordedCall& c) { return c.opcode == opcode; });
+        return found;
+    }
+    int32_t switchCenterX() const { return kExpected.switchX + kExpected.switchWidth / 2; }
+    int32_t switchCenterY() const { return kExpected.switchY + kExpected.switchHeight / 2; }
+    // Whether the switch's area on screen shows the given half of its bitmap.
+    bool switchShows(int32_t half) {
+        const platform::Image* surface = offscreen::surfaceOf(window);
+        const platform::Image* art = editor().getPowerSwitch()->getBackground()->getImage();
+        for (int32_t y = 0; y < kExpected.switchHeight; ++y)
+            for (int32_t x = 0; x < kExpected.switchWidth; ++x)
+                if (surface->pixel(kExpected.switchX + x, kExpected.switchY + y) !=
+                    art->pixel(x, half * kExpected.switchHeight + y))
+                    return false;
+        return true;
+    }
+
+    RecordingHost host;
+    AEffect* record = nullptr;
+    platform::WindowHandle hostWindow = nullptr;
+    platform::WindowHandle window = nullptr;
+};
+
+TEST_F(PanelEditorTest, PluginClassOwnsThePanelEditor) {
+    EXPECT_EQ(record->flags, kExpected.flags);
+    EXPECT_NE(plugin().panelEditor(), nullptr);
+    EXPECT_EQ(plugin().editorPointer(), plugin().panelEditor());
+    ERect* rect = nullptr;
+    EXPECT_EQ(send(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 199);
+    EXPECT_EQ(rect->right, 724);
+}
+
+TEST_F(PanelEditorTest, LayoutPlacesEveryControl) {
+    openEditor();
+    Frame* frame = editor().getFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(knobMode(), linearKnobMode);
+    ASSERT_EQ(frame->getViewCount(), kExpected.knobCount + 1);
+
+    // Drawn in the order added: the switch, then the knobs in tag order.
+    auto* powerSwitch = dynamic_cast<OnOffButton*>(frame->getView(0));
+    ASSERT_NE(powerSwitch, nullptr);
+    EXPECT_EQ(powerSwitch->getTag(), kExpected.powerTag);
+    EXPECT_EQ(powerSwitch->getSize(), (Rect{kExpected.switchX, kExpected.switchY, kExpected.switchX + kExpected.switchWidth,
+                                       kExpected.switchY + kExpected.switchHeight}));
+    for (int32_t i = 0; i < kExpected.knobCount; ++i) {
+        const ExpectedKnob& expected = kExpected.knobs[static_cast<size_t>(i)];
+        auto* knob = dynamic_cast<FilmstripKnob*>(frame->getView(i + 1));
+        ASSERT_NE(knob, nullptr) << i;
+        EXPECT_EQ(knob->getTag(), expected.tag);
+        EXPECT_EQ(knob->getSize(), (Rect{expected.x, 57, expected.x + 81, 138}));
+        EXPECT_EQ(knob->getDefaultValue(), expected.reset);
+        EXPECT_EQ(knob->getFrameCount(), 99);
+        EXPECT_EQ(knob->getFrameHeight(), 81);
+        EXPECT_EQ(knob->getValue(), plugin().getParameter(expected.tag));
+    }
+}
+
+TEST_F(PanelEditorTest, HostChangesMoveControlsAtTheNextIdle) {
+    record->setParameter(record, 1, 0.25f);  // before open: nothing to move, no update posted
+    EXPECT_FALSE(editor().isUpdatePending());
+    openEditor();
+    offscreen::sendPaint(window);
+    send(effEditIdle);
+    EXPECT_FALSE(editor().isUpdatePending());
+
+    FilmstripKnob* knob = editor().getKnob(1);
+    EXPECT_EQ(knob->getValue(), 0.25f);
+    const platform::Image before = *offscreen::surfaceOf(window);
+    record->setParameter(record, 1, 0.75f);
+    EXPECT_EQ(knob->getValue(), 0.75f);
+    EXPECT_TRUE(editor().isUpdatePending());
+    EXPECT_TRUE(*offscreen::surfaceOf(window) == before);  // nothing drawn yet
+    send(effEditIdle);
+    EXPECT_FALSE(*offscreen::surfaceOf(window) == before);
+    EXPECT_FALSE(knob->isDirty());
+
+    // One past Power: no control moves, but an update is posted.
+    send(effEditIdle);
+    record->setParameter(record, kExpected.powerTag + 1, 0.5f);
+    EXPECT_TRUE(editor().isUpdatePending());
+}
+
+TEST_F(PanelEditorTest, ParameterChangesAfterCloseTouchNothing) {
+    openEditor();
+    send(effEditClose);
+    EXPECT_EQ(editor().getFrame(), nullptr);
+    EXPECT_EQ(editor().getKnob(0), nullptr);
+    EXPECT_TRUE(offscreen::childrenOf(hostWindow).empty());
+    send(effEditIdle);
+    record->setParameter(record, 0, 0.3f);
+    EXPECT_FALSE(editor().isUpdatePending());
+
+    // Reopened, the controls show the values the effect holds now.
+    openEditor();
+    EXPECT_EQ(editor().getKnob(0)->getValue(), plugin().getParameter(0));
+    EXPECT_EQ(editor().getKnob(0)->getValue(), 0.3f);
+}
+
+TEST_F(PanelEditorTest, SwitchClickAutomatesPowerOnce) {
+    openEditor();
+    offscreen::sendPaint(window);
+    send(effEditIdle);
+    ASSERT_EQ(plugin().getParameter(kExpected.powerTag), kExpected.powerZeroRuns ? 0.0f : 1.0f);
+    const int32_t startHalf = kExpected.powerZeroRuns ? 0 : 1;
+    EXPECT_TRUE(switchShows(startHalf));
+    host.calls.clear();
+
+    click(switchCenterX(), switchCenterY());
+    const auto automations = callsOf(audioMasterAutomate);
+    ASSERT_EQ(automations.size(), 1u);
+    EXPECT_EQ(automations[0].index, kExpected.powerTag);
+    EXPECT_EQ(automations[0].opt, kExpected.powerZeroRuns ? 1.0f : 0.0f);
+    EXPECT_TRUE(callsOf(audioMasterBeginEdit).empty());
+    EXPECT_EQ(plugin().getParameter(kExpected.powerTag), automations[0].opt);
+    EXPECT_TRUE(switchShows(1 - startHalf));  // redrawn within the click
+}
+
+TEST_F(PanelEditorTest, SwitchTogglesOnTheWholeNumberPart) {
+    openEditor();
+    record->setParameter(record, kExpected.powerTag, 0.5f);
+    send(effEditIdle);
+    EXPECT_TRUE(switchShows(1));
+    click(switchCenterX(), switchCenterY());
+    EXPECT_EQ(plugin().getParameter(kExpected.powerTag), 1.0f);
+    click(switchCenterX(), switchCenterY(), 0);
+    EXPECT_EQ(plugin().getParameter(kExpected.powerTag), 0.0f);
+}
+
+TEST_F(PanelEditorTest, RightClicksDoNothing) {
+    openEditor();
+    host.calls.clear();
+    offscreen::setInput(platform::kButtonRight, kHostX + switchCenterX(), kHostY + switchCenterY());
+    offscreen::sendButtonDown(window, MouseButton::Right, switchCenterX(), switchCenterY());
+    EXPECT_TRUE(callsOf(audioMasterAutomate).empty());
+}
+
+TEST_F(PanelEditorTest, KnobDragIsOneGestureWithRisingValues) {
+    openEditor();
+    const ExpectedKnob& k = kExpected.knobs[1];
+    record->setParameter(record, k.tag, 0.5f);
+    offscreen::sendPaint(window);
+    send(effEditIdle);  // drawn and clean, as a host shows it before the user reaches for it
+    const int32_t x = k.x + 40, y = 97;
+    host.calls.clear();
+    offscreen::scriptInput({{platform::kButtonLeft, kHostX + x, kHostY + y},
+                            {platform::kButtonLeft, kHostX + x, kHostY + y - 10},
+                            {platform::kButtonLeft, kHostX + x, kHostY + y - 20},
+                            {0, kHostX + x, kHostY + y - 20}});
+    offscreen::sendButtonDown(window, MouseButton::Left, x, y);
+
+    std::vector<int32_t> order;
+    std::vector<float> values;
+    for (const RecordedCall& call : host.calls) {
+        if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit ||
+            call.opcode == audioMasterAutomate) {
+            order.push_back(call.opcode);
+            EXPECT_EQ(call.index, k.tag);
+        }
+        if (call.opcode == audioMasterAutomate) values.push_back(call.opt);
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), audioMasterBeginEdit);
+    EXPECT_EQ(order.back(), audioMasterEndEdit);
+    ASSERT_EQ(values.size(), 2u);  // linear: 1/200 per pixel upwards
+    EXPECT_NEAR(values[0], 0.55f, 1e-6f);
+    EXPECT_NEAR(values[1], 0.60f, 1e-6f);
+    EXPECT_EQ(plugin().getParameter(k.tag), values[1]);
+}
+
+TEST_F(PanelEditorTest, ControlClickRestoresTheLayoutsResetValue) {
+    openEditor();
+    offscreen::sendPaint(window);
+    send(effEditIdle);
+    for (int32_t i = 0; i < kExpected.knobCount; ++i) {
+        const ExpectedKnob& k = kExpected.knobs[static_cast<size_t>(i)];
+        record->setParameter(record, k.tag, 0.05f);
+        send(effEditIdle);
+        click(k.x + 40, 97, platform::kModifierControl);
+        // The phaser keeps its LFO speed, but not the reset value, floored.
+        EXPECT_EQ(plugin().getParameter(k.tag), k.reset) << k.tag;
+    }
+}
+
+#if defined(ZELTA_TEST_VARNIX)
+TEST_F(PanelEditorTest, PhaserKnobShowsTheFlooredSpeed) {
+    openEditor();
+    record->setParameter(record, 0, 0.0f);
+    EXPECT_EQ(editor().getKnob(0)->getValue(), 0.01f);
+}
+
+TEST_F(PanelEditorTest, ProgramChangeMovesEveryKnob) {
+    openEditor();
+    send(effSetProgram, 0, 2);  // "Xtreme Phaser": Color 1.0
+    EXPECT_EQ(editor().getKnob(3)->getValue(), 1.0f);
+    EXPECT_EQ(editor().getKnob(2)->getValue(), 0.9f);
+}
+#endif
+
+}  // namespace
+}  // namespace zelta::testing
