@@ -13,6 +13,8 @@
 #   --keep           keep the temporary folder (sessions, renders, exports) and print its path
 #   --trace          also run the session step under gdb and list every call Ardour makes
 #                    into the plug-in's dispatcher and every call the plug-in makes back
+#   --valgrind       also run the session step under valgrind's memcheck (about a minute a
+#                    plug-in) and fail on any error whose stack passes through the plug-in
 #
 # Nothing in the user's home is used or changed: Ardour's configuration and plug-in
 # cache live in a temporary folder (XDG_CONFIG_HOME, XDG_CACHE_HOME) and Ardour
@@ -34,7 +36,7 @@ die() { echo "FAIL: $*"; exit 1; }
 [ -x "$scanner" ] || die "Ardour's VST scanner $scanner is missing"
 
 # --- arguments ---------------------------------------------------------------
-name=""; vendor="Zeltavox"; on=""; bypass=""; keep=0; trace=0
+name=""; vendor="Zeltavox"; on=""; bypass=""; keep=0; trace=0; memcheck=0
 plugins=(); names=(); vendors=(); ons=(); bypasses=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -44,7 +46,8 @@ while [ $# -gt 0 ]; do
         --bypass) bypass=$2; shift 2 ;;
         --keep) keep=1; shift ;;
         --trace) trace=1; shift ;;
-        -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --valgrind) memcheck=1; shift ;;
+        -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) die "unknown option $1" ;;
         *)
             [ -f "$1" ] || die "no such plug-in file: $1"
@@ -77,35 +80,13 @@ export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 export LXVST_PATH=$work/vst
 unset VST_PATH
 
-# An export format and preset of our own: 32-bit float WAV, no dither, no
-# normalising, so the exported file can be compared with the renders sample by
-# sample. The ids are fixed; check_plugin.lua asks for the preset by its id.
-cat > "$work/config/ardour7/export/zelta-check.format" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportFormatSpecification name="Zelta check float WAV" id="3c1f7e52-8a4d-4b6e-9f2a-1d5e6c7b8a90" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
-  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
-  <SampleRate rate="1"/>
-  <SRCQuality quality="SRC_SincBest"/>
-  <EncodingOptions>
-    <Option name="sample-format" value="SF_Float"/>
-    <Option name="dithering" value="D_None"/>
-    <Option name="tag-metadata" value="false"/>
-    <Option name="tag-support" value="false"/>
-    <Option name="broadcast-info" value="false"/>
-  </EncodingOptions>
-  <Processing>
-    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
-    <Silence>
-      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
-      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
-    </Silence>
-  </Processing>
-</ExportFormatSpecification>
-EOF
+# An export preset of our own around Ardour's "BWAV 32float Export" format
+# (32-bit float, no dither, no normalising), so that the exported file can be
+# compared with the renders sample by sample. check_plugin.lua asks for it by its id.
 cat > "$work/config/ardour7/export/zelta-check.preset" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <ExportPreset id="7a2b0c1e-5f0d-4c39-9c4e-6c5a7d2f9e11" name="Zelta check float WAV">
-  <ExportFormat id="3c1f7e52-8a4d-4b6e-9f2a-1d5e6c7b8a90"/>
+  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
   <ExportFilename>
     <Folder relative="1" path="export"/>
     <Field name="label" enabled="1"/>
@@ -166,6 +147,37 @@ run_lua() {  # mode session plugin name vendor on bypass
     "$luasession" "$here/check_plugin.lua" "$@" 2>&1
 }
 
+# The session step once more under memcheck. The sanitizer runtime cannot be
+# preloaded instead: Ardour 7.3's tools then hang in their locale set-up.
+check_memory() {  # plugin-copy plugin-copy name vendor on bypass
+    local copy=$1 base log out rc t0 ours
+    shift
+    base=$(basename "$copy" .so)
+    if ! command -v valgrind > /dev/null; then
+        echo "INFO: memcheck skipped: valgrind is not installed (apt-get install valgrind)"
+        return 0
+    fi
+    log=$work/memcheck-$base.log
+    t0=$(now)
+    out=$(valgrind --tool=memcheck --error-limit=no --num-callers=40 --log-file="$log" \
+              "$luasession" "$here/check_plugin.lua" build "$work/memcheck-$base" "$@" 2>&1); rc=$?
+    if [ $rc -ne 0 ] || ! echo "$out" | grep -q '^RESULT: 0 failed'; then
+        echo "$out" | show
+        echo "FAIL: the session step under valgrind failed for $base.so (exit $rc, $(elapsed "$t0"))"
+        return 1
+    fi
+    # memcheck reports are paragraphs; keep those whose stack passes through the plug-in
+    ours=$(sed 's/^==[0-9]*== \{0,1\}//' "$log" | awk -v so="$base.so" 'BEGIN { RS = "" } index($0, so) && /(at|by) 0x/ { print; print "" }')
+    echo "INFO: memcheck: $(grep -o 'ERROR SUMMARY: [0-9]* errors from [0-9]* contexts' "$log" | tail -1) in the whole process ($(elapsed "$t0"))"
+    if [ -n "$ours" ]; then
+        echo "FAIL: memcheck found errors inside $base.so:"
+        echo "$ours" | head -60 | sed 's/^/    valgrind| /'
+        return 1
+    fi
+    echo "PASS: memcheck found no error inside $base.so while Ardour loaded, listed, changed, bounced and saved it"
+    return 0
+}
+
 for i in "${!plugins[@]}"; do
     copy=$work/vst/$(basename "${plugins[$i]}")
     session=$work/session-$(basename "$copy" .so)
@@ -198,6 +210,10 @@ for i in "${!plugins[@]}"; do
         failed=1
     else
         echo "INFO: reload and export step took $(elapsed "$t0")"
+    fi
+
+    if [ $memcheck = 1 ]; then
+        check_memory "$copy" "${args[@]}" || failed=1
     fi
 
     if [ $trace = 1 ]; then
