@@ -179,9 +179,9 @@ local function control_of (insert, index)
 		Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, index), false)
 end
 
+-- the value as the plug-in itself reports it (its getParameter)
 local function plugin_value (insert, index)
-	local v = ARDOUR.LuaAPI.get_plugin_insert_param (insert, index, false)
-	return v
+	return (ARDOUR.LuaAPI.get_plugin_insert_param (insert, index, false))
 end
 
 local function set_control (insert, index, value)
