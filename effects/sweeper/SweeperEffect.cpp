@@ -121,18 +121,23 @@ void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& stat
     }
 
     // The filter and the gain ride are two independent recursions; one loop
-    // lets the processor overlap them.
+    // lets the processor overlap them. Their state lives in locals here: the
+    // output stores could otherwise alias it and force a reload every frame.
+    SweepFilter::Channel left = state.left;
+    SweepFilter::Channel right = state.right;
+    float gainL = limiterGains.left;
+    float gainR = limiterGains.right;
     for (int32_t k = 0; k < n; ++k) {
-        const float sL = OutputLimiter::saturate(
-            SweepFilter::step(state.left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
-        const float sR = OutputLimiter::saturate(
-            SweepFilter::step(state.right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
-        limiterGains.left = outputLimiter.ride(outputLimiter.targetGain(sL), limiterGains.left);
-        limiterGains.right = outputLimiter.ride(outputLimiter.targetGain(sR), limiterGains.right);
-        const float oL = mix.dry * cleanL[k] + mix.wet * (sL * limiterGains.left);
-        const float oR = mix.dry * cleanR[k] + mix.wet * (sR * limiterGains.right);
-        write<Accumulate>(run, k, oL, oR);
+        const float sL = OutputLimiter::saturate(SweepFilter::step(left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        const float sR = OutputLimiter::saturate(SweepFilter::step(right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        gainL = outputLimiter.ride(outputLimiter.targetGain(sL), gainL);
+        gainR = outputLimiter.ride(outputLimiter.targetGain(sR), gainR);
+        write<Accumulate>(run, k, mix.dry * cleanL[k] + mix.wet * (sL * gainL), mix.dry * cleanR[k] + mix.wet * (sR * gainR));
     }
+    state.left = left;
+    state.right = right;
+    limiterGains.left = gainL;
+    limiterGains.right = gainR;
 
     state.lfo = lfo[n - 1];
     state.q = q;
