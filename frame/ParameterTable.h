@@ -67,6 +67,14 @@ inline void writeParameterDisplay(EffectBase& effect, std::span<const ParameterI
     }
 }
 
+// The answer to a host's capability query for an effect that supports
+// exactly the texts in `supported`: 1 for an exact match, -1 otherwise.
+inline int32_t answerCapability(const char* text, std::span<const char* const> supported) {
+    for (const char* capability : supported)
+        if (std::strcmp(text, capability) == 0) return 1;
+    return -1;
+}
+
 // A parameter value shared between the thread that sets it and the audio
 // thread: one relaxed 32-bit store and load, as a plain float would be, but
 // without a data race.

@@ -167,10 +167,6 @@ bool PhaserEffect::getVendorString(char* text) {
 }
 bool PhaserEffect::getProductString(char* text) { return getEffectName(text); }
 
-int32_t PhaserEffect::canDo(char* text) {
-    for (const char* capability : kCapabilities)
-        if (std::strcmp(text, capability) == 0) return 1;
-    return -1;
-}
+int32_t PhaserEffect::canDo(char* text) { return answerCapability(text, kCapabilities); }
 
 }  // namespace zelta

@@ -172,10 +172,6 @@ bool SweeperEffect::getVendorString(char* text) {
 }
 bool SweeperEffect::getProductString(char* text) { return getEffectName(text); }
 
-int32_t SweeperEffect::canDo(char* text) {
-    for (const char* capability : kCapabilities)
-        if (std::strcmp(text, capability) == 0) return 1;
-    return -1;
-}
+int32_t SweeperEffect::canDo(char* text) { return answerCapability(text, kCapabilities); }
 
 }  // namespace zelta

@@ -147,10 +147,6 @@ bool TremoloEffect::getVendorString(char* text) {
 }
 bool TremoloEffect::getProductString(char* text) { return getEffectName(text); }
 
-int32_t TremoloEffect::canDo(char* text) {
-    for (const char* capability : kCapabilities)
-        if (std::strcmp(text, capability) == 0) return 1;
-    return -1;
-}
+int32_t TremoloEffect::canDo(char* text) { return answerCapability(text, kCapabilities); }
 
 }  // namespace zelta
