@@ -6,7 +6,8 @@
 --   ardour7-lua check_plugin.lua reload SESSION_DIR PLUGIN_PATH NAME VENDOR ON_VALUE BYPASS_VALUE
 --
 -- "build" creates the session, inserts the plug-in on a stereo track holding a
--- generated noise region, lists the parameters, sets the level parameter,
+-- generated noise region, lists the parameters and the programs Ardour offers
+-- as presets, loads one of them through Ardour, sets the level parameter,
 -- bounces the track through the plug-in with the effect on and bypassed, and
 -- saves the session.
 -- "reload" opens the saved session in a fresh process, checks that Ardour
@@ -37,6 +38,34 @@ local CHANGED_DIFF  = 1e-3                 -- a processed render must differ by 
 local BYPASS_DIFF   = 1e-6                 -- a bypassed render may differ by at most this
 local EXPORT_DIFF   = 1e-4                 -- export vs bounce: panner/fader at unity, float file
 local EXPORT_PRESET = "7a2b0c1e-5f0d-4c39-9c4e-6c5a7d2f9e11"  -- id in check-plugin.sh's preset file
+
+-- The programs each effect offers (its effGetNumPrograms count of names, in
+-- program order) as Ardour names them, and one of them to load through Ardour
+-- with the parameter values it must then show (index, name, value).
+-- Ardour names a VST 2 program by effGetProgramNameIndexed only; the sweeper
+-- does not answer that opcode (its one program, "Basic Sweeper", is only
+-- reachable through effGetProgramName), so Ardour falls back to "Preset 0"
+-- and lists that without the "N - " numbering it puts before names it got
+-- from the plug-in (`listed` gives the plug-in list's labels where they are
+-- not that numbering of `names`).
+-- Selecting the sweeper's program leaves its values alone: they stay at the
+-- defaults the plug-in starts with.
+local USER_PRESET = "User Preset"
+local PROGRAMS = {
+	["Zelta Phaser"] = {
+		names = { "Basic Phaser", "Medium Phaser", "Xtreme Phaser",
+		          USER_PRESET, USER_PRESET, USER_PRESET, USER_PRESET, USER_PRESET, USER_PRESET, USER_PRESET },
+		load = "Xtreme Phaser",
+		values = { { 3, "Color", 1.0 }, { 2, "Feedback", 0.9 } },
+	},
+	["Zelta Sweeper"] = {
+		names = { "Preset 0" },
+		listed = { "Preset 0" },
+		load = "Preset 0",
+		values = { { 0, "LFO Speed", 0.65 }, { 1, "Depth", 0.8 }, { 2, "Frequency", 0.3 }, { 3, "Mix", 0.7 }, { 4, "Power", 0 } },
+	},
+}
+local VALUE_TOLERANCE = 1e-6               -- a float parameter read back through Ardour's double control
 
 local on_value     = tonumber (on_text)
 local bypass_value = tonumber (bypass_text)
@@ -203,6 +232,55 @@ local function list_parameters (plugin, insert)
 	info ("display texts are not reachable through Ardour's Lua API (see README: --trace shows whether Ardour asks the plug-in)")
 end
 
+-- Ardour offers a VST 2 plug-in's programs as its factory presets: the plug-in
+-- list numbers them ("2 - Xtreme Phaser", PluginInfo:get_presets), the inserted
+-- plug-in knows them by the plain name (Plugin:preset_by_uri / preset_by_label),
+-- and loading one selects that program in the plug-in.
+local function check_programs (entry, plugin, insert)
+	local expected = PROGRAMS[expect_name]
+	local listed = {}
+	for p in entry:get_presets (false):iter () do listed[#listed + 1] = p end
+	info ("%d presets in Ardour's plug-in list for %s:", #listed, quoted (entry.name))
+	local names = {}
+	for i, p in ipairs (listed) do
+		local own = plugin:preset_by_uri (p.uri)
+		names[i] = (own and own.valid) and own.label or "?"
+		info ("  %-22s uri %s, %s, inserted plug-in calls it %s", quoted (p.label), p.uri,
+			p.user and "user preset" or "factory preset", quoted (names[i]))
+	end
+	if not expected then
+		info ("no expected programs for %s: preset checks skipped", quoted (expect_name))
+		return
+	end
+
+	local same = #names == #expected.names
+	for i, want in ipairs (expected.names) do
+		local label = expected.listed and expected.listed[i] or string.format ("%d - %s", i - 1, want)
+		if names[i] ~= want or listed[i].user or listed[i].label ~= label then same = false end
+	end
+	local wanted = {}
+	for i, n in ipairs (expected.names) do wanted[i] = quoted (n) end
+	check (same, "Ardour lists the %d programs as factory presets, in order: %s", #expected.names,
+		table.concat (wanted, ", "))
+
+	local preset = plugin:preset_by_label (expected.load)
+	if not (preset and preset.valid) then fail ("Ardour has no preset called %s", quoted (expected.load)); return end
+	local loaded = plugin:load_preset (preset)
+	local last = plugin:last_preset ()
+	check (loaded and last.valid and last.uri == preset.uri,
+		"Ardour loaded preset %s (%s); it now names %s as the plug-in's current preset",
+		quoted (expected.load), preset.uri, quoted (last.valid and last.label or ""))
+	for _, v in ipairs (expected.values) do
+		local index, name, want = table.unpack (v)
+		local _, pd = plugin:get_parameter_descriptor (index, ARDOUR.ParameterDescriptor ())
+		local got_ctl, got_plugin = control_of (insert, index):get_value (), plugin_value (insert, index)
+		check (trim (pd[2].label) == name and math.abs (got_ctl - want) < VALUE_TOLERANCE
+			and math.abs (got_plugin - want) < VALUE_TOLERANCE,
+			"after the preset %s (#%d) reads %.6f from Ardour's control and %.6f from the plug-in (expected %g)",
+			quoted (pd[2].label), index, got_ctl, got_plugin, want)
+	end
+end
+
 local function find_discovered (path)
 	local found = nil
 	for p in ARDOUR.LuaAPI.list_plugins ():iter () do
@@ -315,6 +393,7 @@ local function build ()
 
 	-- 4. parameters
 	list_parameters (plugin, insert)
+	check_programs (entry, plugin, insert)
 	local level, level_name = find_parameter (plugin, { "Mix", "Volume" })
 	local power, power_name = find_parameter (plugin, { "Power" })
 	if not level or not power then
