@@ -44,11 +44,31 @@ wineserver -p60 >/dev/null 2>&1 || true
 # as long as the server. Whatever output they inherit stays open, so the
 # program's output goes through files: a caller that reads it from a pipe
 # (CTest, test discovery) then sees the end as soon as the program ends.
+#
+# Rarely (about once in a thousand starts while other programs run) Wine's
+# loader fails to start the program at all and its fallback launcher reports
+# that the application "could not be started". The program has not run then
+# (it wrote nothing), so it is started again, at most twice, and the retry is
+# reported on the error output.
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"' EXIT
-status=0
-wine "$@" >"$output" 2>"$errors" || status=$?
+attempt=1
+while :; do
+  status=0
+  wine "$@" >"$output" 2>"$errors" || status=$?
+  if [ "$status" -ne 0 ] && [ ! -s "$output" ] && [ "$attempt" -lt 3 ] &&
+     grep -q -e 'could not be started' -e 'ShellExecuteEx failed' "$errors"; then
+    message="wine-run.sh: Wine could not start $1 (attempt $attempt): $(tr '\n' ' ' <"$errors")"
+    echo "$message" >&2
+    # Kept next to the prefix, so that a whole run can report its retries.
+    echo "$message" >>"$prefix.retries"
+    attempt=$((attempt + 1))
+    sleep 0.2
+    continue
+  fi
+  break
+done
 cat "$output"
 cat "$errors" >&2
 exit "$status"

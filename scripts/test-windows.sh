@@ -34,7 +34,13 @@ for target in "${targets[@]}"; do
   scripts/build-windows.sh "$target"
   echo "== $target built in $((SECONDS - step)) s"
   step=$SECONDS
+  rm -f "build-$target/wineprefix.retries"
   ctest --test-dir "build-$target" -j "$jobs" --output-on-failure --timeout 300
   echo "== $target tested in $((SECONDS - step)) s"
+  # Programs that Wine failed to start and cmake/wine-run.sh started again.
+  if [ -f "build-$target/wineprefix.retries" ]; then
+    echo "== $target: Wine needed $(wc -l <"build-$target/wineprefix.retries") repeated start(s):"
+    cat "build-$target/wineprefix.retries"
+  fi
 done
 echo "== Windows builds and tests done in $((SECONDS - started)) s"

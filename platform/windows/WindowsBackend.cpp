@@ -31,6 +31,10 @@ struct WindowClass {
 struct NativeWindow {
     WindowProcedure procedure = nullptr;
     Image surface;
+    // The part of the surface being shown, in the system's pixel order. Kept
+    // with the window (not per thread): a host may unload the library while
+    // its threads live on.
+    std::vector<uint32_t> converted;
     // Between beginPaint and endPaint.
     PAINTSTRUCT paint{};
     HDC paintDevice = nullptr;
@@ -81,14 +85,15 @@ PixelRect unite(PixelRect a, PixelRect b) {
             std::max(a.bottom, b.bottom)};
 }
 
-// Copies area of the surface to the device context. The surface holds
-// 0x00BBGGRR; a 32-bit device-independent bitmap wants 0x00RRGGBB.
-void showPixels(HDC target, const Image& surface, PixelRect area) {
+// Copies area of the window's surface to the device context. The surface
+// holds 0x00BBGGRR; a 32-bit device-independent bitmap wants 0x00RRGGBB.
+void showPixels(HDC target, NativeWindow& window, PixelRect area) {
+    const Image& surface = window.surface;
+    std::vector<uint32_t>& converted = window.converted;
     area = intersect(area, PixelRect{0, 0, surface.width(), surface.height()});
     if (!target || area.empty()) return;
     const int32_t width = area.right - area.left;
     const int32_t height = area.bottom - area.top;
-    thread_local std::vector<uint32_t> converted;
     try {
         converted.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     } catch (const std::bad_alloc&) {
@@ -285,7 +290,7 @@ void endPaint(WindowHandle window, Device* device) {
         const PixelRect area =
             unite(device->touchedArea(), PixelRect{static_cast<int32_t>(asked.left), static_cast<int32_t>(asked.top),
                                                    static_cast<int32_t>(asked.right), static_cast<int32_t>(asked.bottom)});
-        if (!state.destroyed) showPixels(state.paintDevice, state.surface, area);
+        if (!state.destroyed) showPixels(state.paintDevice, state, area);
         delete device;
         --state.devicesOut;
     }
@@ -314,7 +319,7 @@ void releaseDevice(WindowHandle window, Device* device) {
     NativeWindow& state = it->second;
     if (!state.destroyed && !device->touchedArea().empty()) {
         if (HDC target = GetDC(nativeOf(window))) {
-            showPixels(target, state.surface, device->touchedArea());
+            showPixels(target, state, device->touchedArea());
             ReleaseDC(nativeOf(window), target);
         }
     }

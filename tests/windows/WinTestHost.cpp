@@ -474,5 +474,38 @@ TEST(HostedPlugins, EachLibraryRegistersAWindowClassOfItsOwn) {
     }
 }
 
+// Hosts unload libraries they scanned and load them again later: nothing of
+// the first load (window class, windows, state) may stand in the way.
+TEST(HostedPlugins, ALibraryLoadedAgainOpensItsEditorAgain) {
+    const PluginCase& plugin = kPlugins[0];
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        HMODULE module = LoadLibraryA(pluginPath(plugin.library).c_str());
+        ASSERT_NE(module, nullptr);
+        auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+        ASSERT_NE(entry, nullptr);
+        AEffect* effect = entry(&hostCallback);
+        ASSERT_NE(effect, nullptr);
+        HWND host = makeHostWindow(80, 80, kPanelWidth, kPanelHeight);
+        effect->dispatcher(effect, effEditOpen, 0, 0, host, 0.0f);
+        char name[32];
+        std::snprintf(name, sizeof(name), "Plugin%08x",
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(module) & 0xFFFFFFFFu));
+        HWND editor = FindWindowExA(host, nullptr, name, nullptr);
+        EXPECT_NE(editor, nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return editor && !GetUpdateRect(editor, nullptr, FALSE); }, 5000,
+                              [&] { effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f); }));
+        // The host closes its window first this time; the editor goes with it.
+        DestroyWindow(host);
+        EXPECT_FALSE(IsWindow(editor));
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        WNDCLASSA info{};
+        EXPECT_FALSE(GetClassInfoA(module, name, &info));
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+}
+
 }  // namespace
 }  // namespace zelta
