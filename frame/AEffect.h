@@ -11,15 +11,26 @@ namespace zelta {
 
 struct AEffect;
 
+// 32-bit x86 knows several calling conventions; the interface's is the C
+// one (the caller removes the arguments). Stated on every function type that
+// crosses between host and plug-in, so that no compiler default can change
+// it: a function of another convention no longer fits these types.
+#if defined(__i386__) && defined(__GNUC__)
+#define ZELTA_INTERFACE_CALL __attribute__((cdecl))
+#else
+#define ZELTA_INTERFACE_CALL
+#endif
+
 // Calls that carry a "value" or return an answer use pointer-sized integers:
 // hosts pass pointers through them on 64-bit systems.
-using HostCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                  void* ptr, float opt);
-using DispatcherEntry = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                     void* ptr, float opt);
-using ProcessEntry = void (*)(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
-using SetParameterEntry = void (*)(AEffect* effect, int32_t index, float value);
-using GetParameterEntry = float (*)(AEffect* effect, int32_t index);
+using HostCallback = intptr_t(ZELTA_INTERFACE_CALL*)(AEffect* effect, int32_t opcode, int32_t index,
+                                                     intptr_t value, void* ptr, float opt);
+using DispatcherEntry = intptr_t(ZELTA_INTERFACE_CALL*)(AEffect* effect, int32_t opcode, int32_t index,
+                                                        intptr_t value, void* ptr, float opt);
+using ProcessEntry = void(ZELTA_INTERFACE_CALL*)(AEffect* effect, float** inputs, float** outputs,
+                                                 int32_t sampleFrames);
+using SetParameterEntry = void(ZELTA_INTERFACE_CALL*)(AEffect* effect, int32_t index, float value);
+using GetParameterEntry = float(ZELTA_INTERFACE_CALL*)(AEffect* effect, int32_t index);
 
 constexpr int32_t fourCharCode(const char (&code)[5]) {
     return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |

@@ -1,9 +1,15 @@
 #include "host/PluginHost.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace zelta::host {
 namespace {
@@ -11,6 +17,32 @@ namespace {
 // While an entry point runs the plug-in has no record yet, so its version
 // query cannot be routed through the record's user field.
 thread_local HostedEffect* constructing = nullptr;
+
+// The system's library loader: null and a reason when it cannot load.
+#if defined(_WIN32)
+void* openLibrary(const std::string& path, std::string& why) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) why = "error " + std::to_string(GetLastError());
+    return module;
+}
+void* findSymbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* openLibrary(const std::string& path, std::string& why) {
+    // A private namespace per library, as hosts do, so two plug-ins never
+    // resolve each other's symbols.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* message = dlerror();
+        why = message ? message : "unknown error";
+    }
+    return handle;
+}
+void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void closeLibrary(void* handle) { dlclose(handle); }
+#endif
 
 }  // namespace
 
@@ -20,18 +52,16 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
         error = "no such file: " + path;
         return nullptr;
     }
-    // A private namespace per library, as hosts do, so two plug-ins never
-    // resolve each other's symbols.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = openLibrary(path, why);
     if (!handle) {
-        const char* why = dlerror();
-        error = "cannot load " + path + ": " + (why ? why : "unknown error");
+        error = "cannot load " + path + ": " + why;
         return nullptr;
     }
-    void* entry = dlsym(handle, "VSTPluginMain");
-    if (!entry) entry = dlsym(handle, "main");
+    void* entry = findSymbol(handle, "VSTPluginMain");
+    if (!entry) entry = findSymbol(handle, "main");
     if (!entry) {
-        dlclose(handle);
+        closeLibrary(handle);
         error = path + " is not a plug-in: it exports neither VSTPluginMain nor main";
         return nullptr;
     }
@@ -42,9 +72,9 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
 PluginLibrary::PluginLibrary(void* handle_, EntryFunction entry_, std::string path_)
     : handle(handle_), entryFunction(entry_), libraryPath(std::move(path_)) {}
 
-PluginLibrary::~PluginLibrary() { dlclose(handle); }
+PluginLibrary::~PluginLibrary() { closeLibrary(handle); }
 
-void* PluginLibrary::symbol(const char* name) const { return dlsym(handle, name); }
+void* PluginLibrary::symbol(const char* name) const { return findSymbol(handle, name); }
 
 std::unique_ptr<HostedEffect> HostedEffect::create(EntryFunction entry, std::string& error, intptr_t hostVersion) {
     std::unique_ptr<HostedEffect> hosted(new HostedEffect());

@@ -1,6 +1,8 @@
 #include "platform/BmpReader.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace zelta::platform {
 namespace {
@@ -72,6 +74,36 @@ Image decodeBmp(const uint8_t* data, size_t size) {
         }
     }
     return image;
+}
+
+Image decodePackedDib(const uint8_t* data, size_t size) {
+    if (!data || size < kInfoHeaderSize) return {};
+    const uint32_t infoSize = readU32(data);
+    if (infoSize < kInfoHeaderSize || infoSize > size) return {};
+    const uint16_t bitCount = readU16(data + 14);
+    const uint32_t colorsUsed = readU32(data + 32);
+    // Only palettised files are read; any other depth fails in decodeBmp.
+    const uint64_t paletteEntries = colorsUsed != 0 ? colorsUsed : bitCount <= 8 ? (uint64_t{1} << bitCount) : 0;
+    const uint64_t pixelOffset = kFileHeaderSize + uint64_t{infoSize} + paletteEntries * 4;
+    const uint64_t fileSize = kFileHeaderSize + uint64_t{size};
+    if (pixelOffset > fileSize || fileSize > UINT32_MAX) return {};
+
+    // Put the file header back in front and read it as a file.
+    std::vector<uint8_t> file;
+    try {
+        file.resize(static_cast<size_t>(fileSize));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    const auto put32 = [&](size_t at, uint64_t value) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, fileSize);
+    put32(10, pixelOffset);
+    std::copy(data, data + size, file.begin() + kFileHeaderSize);
+    return decodeBmp(file.data(), file.size());
 }
 
 }  // namespace zelta::platform

@@ -17,4 +17,9 @@ inline constexpr int32_t kMaxBmpSide = 16384;
 
 Image decodeBmp(const uint8_t* data, size_t size);
 
+// The same bitmap as a packed device-independent bitmap: the info header,
+// the palette and the rows, without the file header (the form in which
+// Windows keeps bitmap resources). The rows follow the palette directly.
+Image decodePackedDib(const uint8_t* data, size_t size);
+
 }  // namespace zelta::platform

@@ -29,7 +29,7 @@ const EmbeddedResource* findResource(int32_t id) {
     return nullptr;
 }
 
-std::unique_ptr<Image> loadBitmapResource(void*, int32_t id) {
+std::unique_ptr<Image> loadEmbeddedBitmap(int32_t id) {
     const EmbeddedResource* resource = findResource(id);
     if (!resource) return nullptr;
     Image decoded = decodeBmp(resource->bytes, resource->size);

@@ -34,10 +34,16 @@ bool registerResourceTable(ResourceTable* table);
 // several tables carry the same identifier, the one registered first wins.
 const EmbeddedResource* findResource(int32_t id);
 
+// The embedded resource id, decoded; null when there is none or it is not a
+// readable bitmap.
+std::unique_ptr<Image> loadEmbeddedBitmap(int32_t id);
+
 // The bitmap resource id of the calling library, decoded; null when there is
 // no such resource or it is not a readable bitmap. module is the library's
-// handle (moduleInstance): the embedded tables already belong to the library,
-// so backends without a resource loader of the system do not need it.
+// handle (moduleInstance). Where the system has no resources of its own the
+// embedded tables (which already belong to the library) are all there is;
+// on Windows the module's bitmap resources come first (a null module meaning
+// the executable), then the embedded tables.
 std::unique_ptr<Image> loadBitmapResource(void* module, int32_t id);
 
 }  // namespace zelta::platform

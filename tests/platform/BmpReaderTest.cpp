@@ -100,5 +100,54 @@ TEST(BmpReader, MalformedHeadersGiveAnEmptyImage) {
     }
 }
 
+// The form Windows keeps bitmap resources in: the file without its file
+// header, the rows right after the palette.
+Image decodePacked(const std::vector<uint8_t>& file) {
+    // The info header starts where the file header ends.
+    return decodePackedDib(file.data() + bmp::kInfoSize, file.size() - bmp::kInfoSize);
+}
+
+TEST(PackedDib, DecodesLikeTheFileItCameFrom) {
+    expectSample(decodePacked(validFile(false)));
+    expectSample(decodePacked(validFile(true)));
+    // An implicit palette of 256 entries.
+    testing::IndexedImage image = indexImage(3, 4, sample);
+    image.palette.resize(256, 0);
+    std::vector<uint8_t> full = writeBmp(image);
+    put32(full, bmp::kColorsUsed, 0);
+    expectSample(decodePacked(full));
+}
+
+TEST(PackedDib, TruncatedOrInconsistentDataGivesNothing) {
+    const std::vector<uint8_t> file = validFile();
+    const std::vector<uint8_t> packed(file.begin() + bmp::kInfoSize, file.end());
+    for (size_t size = 0; size < packed.size(); ++size) {
+        const std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_TRUE(decodePackedDib(cut.data(), cut.size()).empty()) << "size " << size;
+    }
+    EXPECT_TRUE(decodePackedDib(nullptr, 100).empty());
+    struct Case {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"info header too short", bmp::kInfoSize, 12},
+        {"info header past the end", bmp::kInfoSize, 0xFFFFFFF0u},
+        {"palette past the end", bmp::kColorsUsed, 200},
+        {"palette count huge", bmp::kColorsUsed, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = file;
+        put32(bad, c.at, c.value);
+        EXPECT_TRUE(decodePacked(bad).empty());
+    }
+    // A depth beyond 8 bits has no palette and is refused like in a file.
+    std::vector<uint8_t> deep = file;
+    put16(deep, bmp::kBitCount, 32);
+    EXPECT_TRUE(decodePacked(deep).empty());
+}
+
 }  // namespace
 }  // namespace zelta::platform

@@ -11,7 +11,9 @@
 
 namespace zelta::testing {
 
-inline std::string pluginPath(const std::string& name) { return std::string(ZELTA_PLUGIN_DIR) + "/" + name + ".so"; }
+inline std::string pluginPath(const std::string& name) {
+    return std::string(ZELTA_PLUGIN_DIR) + "/" + name + ZELTA_PLUGIN_SUFFIX;
+}
 
 struct LoadedPlugin {
     std::unique_ptr<host::PluginLibrary> library;
