@@ -10,7 +10,9 @@ namespace zelta {
 namespace {
 
 // The five entries the host calls. Each finds the object through the record
-// and makes one virtual call; none of them can throw.
+// and makes one virtual call. They are noexcept: should an override ever
+// throw, the program ends here (std::terminate) rather than unwinding through
+// the host's C frames, so the overrides must not let an exception escape.
 intptr_t dispatcherEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                          float opt) noexcept {
     EffectBase* object = EffectBase::fromRecord(record);
