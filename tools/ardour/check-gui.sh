@@ -28,10 +28,12 @@
 # to the work folder (XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME) and Ardour
 # finds Linux VST plug-ins only in a folder holding copies of the given files.
 # Needs: ardour, xvfb, xdotool, imagemagick (import), python3-pil.
-#
-# This script prepares that private environment and the display; the steps
-# are gui_check.py (over gui_x11.py for the display and gui_helper.py for
-# pictures and sessions), gui_session.lua builds the session.
+
+# This script checks the tools, prepares the private environment and starts
+# the display; gui_check.py takes the steps, over gui_ardour.py (Ardour's
+# tools and GUI), gui_x11.py (the display), gui_helper.py (pictures, the saved
+# session) and gui_report.py (the PASS/FAIL lines); gui_session.lua builds the
+# session inside ardour7-lua.
 
 set -u
 
@@ -51,7 +53,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --keep) [ $# -ge 2 ] || die "--keep needs a folder"; keep=$2; shift 2 ;;
         --render) [ $# -ge 2 ] || die "--render needs a path"; render=$2; shift 2 ;;
-        -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) die "unknown option $1" ;;
         *) [ -f "$1" ] || die "no such plug-in file: $1"
            plugins+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
@@ -123,5 +125,4 @@ version=$(LD_LIBRARY_PATH=$ardour_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} ARDOU
 echo "INFO: $version, Xvfb $DISPLAY $SCREEN, work folder $work"
 
 # --- the steps, per plug-in ----------------------------------------------------
-"$python" "$here/gui_check.py" "$work" "$render" "$([ -n "$keep" ] && echo 1 || echo 0)" "${plugins[@]}"
-
+"$python" -B "$here/gui_check.py" "$work" "$render" "$([ -n "$keep" ] && echo 1 || echo 0)" "${plugins[@]}"
