@@ -1,5 +1,5 @@
 #pragma once
-// The one bounds check for parameter indices a host passes in. Any thread.
+// The bounds check for parameter indices a host passes in. Any thread.
 
 #include <cstddef>
 #include <cstdint>
