@@ -10,7 +10,9 @@ namespace zelta {
 namespace {
 
 // The five entries the host calls. Each finds the object through the record
-// and makes one virtual call; none of them can throw.
+// and makes one virtual call. They are noexcept: an exception escaping an
+// override would end the host's process here (std::terminate) instead of
+// unwinding through the host's C frames, so no override may let one escape.
 intptr_t dispatcherEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                          float opt) noexcept {
     EffectBase* object = EffectBase::fromRecord(record);

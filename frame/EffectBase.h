@@ -2,8 +2,13 @@
 // The base of every effect: owns the record the host sees, turns host opcodes
 // 0..24 into virtual operations, wraps every call into the host and offers the
 // eight-character value-to-text helpers. Effect classes change behaviour only
-// by overriding these operations; the slot order below is part of the design
-// and must not be rearranged.
+// by overriding these operations.
+//
+// The virtual operations keep the order of the design's published slot table
+// (the slot numbers in the comments below). No host ever sees that order:
+// hosts reach an effect only through the record's entry points. The table is
+// how the design names and documents each operation, so rearranging,
+// inserting or removing a virtual here would make the code disagree with it.
 //
 // Threads: the processing and parameter operations run on whatever thread the
 // host calls them from (usually the audio thread for process*, any thread for

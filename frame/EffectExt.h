@@ -1,7 +1,8 @@
 #pragma once
 // The extended effect base: opcodes 25..68 of interface version 2 and the host
 // services that came with it. Every other opcode goes on to EffectBase. The
-// slot order is part of the design and must not be rearranged.
+// virtuals continue the published slot table of EffectBase.h (slots 46..131)
+// and keep its order for the same reason given there.
 
 #include "frame/EffectBase.h"
 

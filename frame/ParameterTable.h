@@ -3,12 +3,16 @@
 // (name as the host sees it, default value, how the value is shown) and the
 // text operations read that table instead of repeating switch statements.
 
-#include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
+// What the effects use together with the table; included here so that an
+// effect header needs only this one.
+#include "frame/Capabilities.h"
 #include "frame/EffectBase.h"
+#include "frame/IndexBounds.h"
+#include "frame/SharedFloat.h"
+#include "frame/TextCopy.h"
 
 namespace zelta {
 
@@ -23,27 +27,6 @@ struct ParameterInfo {
     float defaultValue;
     DisplayKind display;
 };
-
-// Copies a zero-terminated text, terminator included.
-inline void copyText(char* destination, const char* source) {
-    std::memcpy(destination, source, std::strlen(source) + 1);
-}
-
-// Copies at most `capacity - 1` characters and always terminates: program
-// names from a host that ignores the interface's length limit are cut instead
-// of overrunning the effect's buffer.
-inline void copyTextBounded(char* destination, const char* source, std::size_t capacity) {
-    std::size_t length = 0;
-    while (length + 1 < capacity && source[length] != '\0') ++length;
-    std::memcpy(destination, source, length);
-    destination[length] = '\0';
-}
-
-// Bounds an index the way the effects do: as unsigned, so negative indices
-// fall outside too.
-inline bool isParameterIndex(int32_t index, std::size_t count) {
-    return static_cast<uint32_t>(index) < count;
-}
 
 inline void writeParameterName(std::span<const ParameterInfo> table, int32_t index, char* text) {
     if (isParameterIndex(index, table.size())) copyText(text, table[static_cast<std::size_t>(index)].name);
@@ -66,28 +49,5 @@ inline void writeParameterDisplay(EffectBase& effect, std::span<const ParameterI
             break;
     }
 }
-
-// The answer to a host's capability query for an effect that supports
-// exactly the texts in `supported`: 1 for an exact match, -1 otherwise.
-inline int32_t answerCapability(const char* text, std::span<const char* const> supported) {
-    for (const char* capability : supported)
-        if (std::strcmp(text, capability) == 0) return 1;
-    return -1;
-}
-
-// A parameter value shared between the thread that sets it and the audio
-// thread: one relaxed 32-bit store and load, as a plain float would be, but
-// without a data race.
-class SharedFloat {
-public:
-    SharedFloat() = default;
-    explicit SharedFloat(float initial) : value(initial) {}
-    float get() const noexcept { return value.load(std::memory_order_relaxed); }
-    void set(float v) noexcept { value.store(v, std::memory_order_relaxed); }
-
-private:
-    std::atomic<float> value{0.0f};
-};
-static_assert(std::atomic<float>::is_always_lock_free);
 
 }  // namespace zelta

@@ -2,7 +2,7 @@
 // Windows: the editor's child window inside the host's window, its window
 // procedure, painting and devices, and the one queue call the toolkit makes.
 // Implemented by the backend chosen at link time (zelta_platform_offscreen,
-// later zelta_platform_x11 and a Windows backend). All calls run on the
+// zelta_platform_x11 or zelta_platform_windows). All calls run on the
 // host's user-interface thread. Unknown or already destroyed handles are
 // tolerated everywhere: the call does nothing and answers null/false/0.
 

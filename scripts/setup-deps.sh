@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only
 # when one of them is missing (so a ready machine needs no network at all).
+# Quiet: one line per group of packages it installed.
 set -euo pipefail
+source "$(dirname "$0")/install-missing.sh"
 
+# An entry ending in ":" names the group of the packages after it.
 packages=(
+  "build tools:"
   build-essential cmake pkg-config binutils
+  "test and benchmark libraries:"
   libgtest-dev googletest libbenchmark-dev
+  "sound and image file libraries:"
   libsndfile1-dev libpng-dev
+  "X11 and a virtual display:"
   libx11-dev libxtst-dev xvfb xauth x11-utils
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+find_missing "${packages[@]}"
+install_missing

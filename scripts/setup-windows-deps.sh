@@ -4,27 +4,25 @@
 # x86_64 (not the win32-thread ones, which lack std::mutex and would take over
 # the unsuffixed compiler names), GoogleTest's sources, and Wine for 64-bit
 # and, through Debian's i386 architecture, 32-bit programs.
+# Quiet: one line per group of packages it installed.
 set -euo pipefail
+source "$(dirname "$0")/install-missing.sh"
 
+# An entry ending in ":" names the group of the packages after it.
 packages=(
+  "build tools:"
   cmake googletest
+  "MinGW-w64 cross compilers:"
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  "Wine:"
   wine wine64 wine32:i386
 )
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-
-missing=()
-for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
-done
+find_missing "${packages[@]}"
 ((${#missing[@]})) || exit 0
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
+  as_root dpkg --add-architecture i386
+  echo "Added Debian's i386 architecture (for 32-bit Wine)"
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_missing --no-install-recommends

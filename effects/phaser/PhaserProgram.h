@@ -7,7 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/ParameterTable.h"
+#include "frame/SharedFloat.h"
+#include "frame/TextCopy.h"
 
 namespace zelta {
 

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Picture and window helpers for tools/ardour/check-gui.sh (Debian's python3 + python3-pil).
+"""Picture, session and window helpers for tools/ardour/check-gui.sh (Debian's
+python3 + python3-pil). gui_check.py imports them; on the command line:
 
   gui_helper.py find SHOT.png REF.png
       Prints "x y" for every place where REF appears pixel for pixel in SHOT.
@@ -54,23 +55,29 @@ def find(shot_path, ref_path):
                        for r in range(1, rh)):
                     hits.append((x, y))
             i = line.find(first, i + 1)
-    for x, y in hits:
-        print(x, y)
+    return hits
+
+
+def bbox_text(changed):
+    return "same" if changed is None else "%d %d %d %d" % changed
 
 
 def diff(a_path, b_path, x, y, w, h):
+    """The changed part (left, top, right, bottom) of the rectangle, or None."""
     from PIL import ImageChops
     box = (x, y, x + w, y + h)
-    changed = ImageChops.difference(load(a_path).crop(box), load(b_path).crop(box)).getbbox()
-    print("same" if changed is None else "%d %d %d %d" % changed)
+    return ImageChops.difference(load(a_path).crop(box), load(b_path).crop(box)).getbbox()
 
 
 def diffref(shot_path, ref_path, x, y):
     from PIL import ImageChops
     ref = load(ref_path)
     w, h = ref.size
-    changed = ImageChops.difference(load(shot_path).crop((x, y, x + w, y + h)), ref).getbbox()
-    print("same" if changed is None else "%d %d %d %d" % changed)
+    return ImageChops.difference(load(shot_path).crop((x, y, x + w, y + h)), ref).getbbox()
+
+
+def crop(shot_path, out_path, x, y, w, h):
+    load(shot_path).crop((x, y, x + w, y + h)).save(out_path)
 
 
 def processor(shot_path):
@@ -86,13 +93,15 @@ def processor(shot_path):
                 run += 1
                 continue
             if run >= PREFADER_MIN_WIDTH:
-                print(run_start + run // 2, y + ENTRY_BELOW_TOP)
-                return
+                return run_start + run // 2, y + ENTRY_BELOW_TOP
             run = 0
+    return None
 
 
 def params(session_path):
+    """(index, plug-in value, control value, name) per parameter, as stored texts."""
     import xml.etree.ElementTree as ElementTree
+    found = []
     for proc in ElementTree.parse(session_path).iter("Processor"):
         if proc.get("type") != "lxvst":
             continue
@@ -101,11 +110,12 @@ def params(session_path):
         index = 0
         while stored is not None and stored.get("param-%d" % index) is not None:
             control = controls.get(str(index))
-            print(index, stored.get("param-%d" % index),
-                  control.get("value") if control is not None else "?",
-                  '"%s"' % (control.get("name") if control is not None else "?"))
+            found.append((index, stored.get("param-%d" % index),
+                          control.get("value") if control is not None else "?",
+                          control.get("name") if control is not None else "?"))
             index += 1
-        return
+        break
+    return found
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -129,7 +139,7 @@ def close(window):
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(None)
     if not display:
-        sys.exit("cannot open the display")
+        raise OSError("cannot open the display")
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
     event.xclient.window = window
@@ -144,17 +154,24 @@ def close(window):
 
 def main(argv):
     if len(argv) == 4 and argv[1] == "find":
-        find(argv[2], argv[3])
+        for x, y in find(argv[2], argv[3]):
+            print(x, y)
     elif len(argv) == 8 and argv[1] == "diff":
-        diff(argv[2], argv[3], *(int(v) for v in argv[4:8]))
+        print(bbox_text(diff(argv[2], argv[3], *(int(v) for v in argv[4:8]))))
     elif len(argv) == 6 and argv[1] == "diffref":
-        diffref(argv[2], argv[3], int(argv[4]), int(argv[5]))
+        print(bbox_text(diffref(argv[2], argv[3], int(argv[4]), int(argv[5]))))
     elif len(argv) == 3 and argv[1] == "processor":
-        processor(argv[2])
+        at = processor(argv[2])
+        if at:
+            print(*at)
     elif len(argv) == 3 and argv[1] == "params":
-        params(argv[2])
+        for index, stored, control, name in params(argv[2]):
+            print(index, stored, control, '"%s"' % name)
     elif len(argv) == 3 and argv[1] == "close":
-        close(int(argv[2], 0))
+        try:
+            close(int(argv[2], 0))
+        except OSError as error:
+            sys.exit(str(error))
     else:
         sys.exit(__doc__)
 
