@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-ins and the offline host, then renders the built-in demo
 # signal through each plug-in into out/ (WAV files), draws each panel into
-# out/ (PNG files) and prints what a host sees.
+# out/ (PNG files), prints what a host sees, and draws a spectrogram of what
+# each plug-in does to white noise (out/<Name>-spectrogram.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,4 @@ for plugin in build/vst/*.so; do
   "$render" "$plugin" --info
   "$render" "$plugin" -o "out/$name-demo.wav" --snapshot "out/$name-panel.png"
 done
+scripts/spectrograms.sh "$render" build/vst out
