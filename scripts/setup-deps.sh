@@ -15,6 +15,7 @@ packages=(
   libsndfile1-dev libpng-dev
   "X11 and a virtual display:"
   libx11-dev libxtst-dev xvfb xauth x11-utils
+  "sound tools for the demo's spectrograms:"
   sox
 )
 
