@@ -208,8 +208,8 @@ void makeUserFolder(const fs::path& folder) {
 // and that nothing else appeared (no temporary file left behind).
 TEST(EndToEnd, NeverDestroysAFile) {
     // "$" stands for the folder. Writes are made to fail with a file size
-    // limit; the signal it raises is ignored so the write returns an error.
-    const std::string sizeLimit = "trap '' XFSZ; ulimit -f 1";
+    // limit of 512 bytes, which the tool meets as a write error.
+    const std::string sizeLimit = "ulimit -f 1";
     const std::string cutShort = "zelta-render: warning: $/cut.wav is cut short: read " + std::to_string(kCutFrames) +
                                  " of the " + std::to_string(kInputFrames) + " frames its header declares";
     const struct {

@@ -70,5 +70,23 @@ TEST(OutputFile, ReplacesOnlyOnCommitAndKeepsTheOldPermissions) {
     umask(mask);
 }
 
+// What an interrupted run does before it ends: the file being written goes,
+// the user's file stays.
+TEST(OutputFile, AnInterruptionRemovesOnlyTheTemporaryFile) {
+    const fs::path folder = fs::path(testing::scratchPath("folder"));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "out.wav";
+    std::ofstream(target) << "the user's file";
+    std::string error;
+    const auto first = OutputFile::create(target.string(), error);
+    const auto second = OutputFile::create((folder / "new.png").string(), error);
+    ASSERT_TRUE(first && second) << error;
+    ASSERT_EQ(entries(folder), 3u);
+    removeTemporaryFiles();
+    EXPECT_EQ(entries(folder), 1u);
+    EXPECT_EQ(contents(target), "the user's file");
+}
+
 }  // namespace
 }  // namespace zelta::render

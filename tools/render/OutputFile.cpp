@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +20,34 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinkHops = 40;
 
 std::string systemError() { return std::strerror(errno); }
+
+// The temporary files being written, where a signal handler can read them
+// at any moment: fixed storage, a slot counts only once its name is whole.
+constexpr int kMaxPending = 4;
+constexpr std::size_t kMaxPendingName = 4096;
+char pendingNames[kMaxPending][kMaxPendingName];
+volatile std::sig_atomic_t pendingUsed[kMaxPending];
+
+int addPending(const std::string& name) {
+    if (name.size() >= kMaxPendingName) return -1;
+    for (int slot = 0; slot < kMaxPending; ++slot) {
+        if (pendingUsed[slot]) continue;
+        std::memcpy(pendingNames[slot], name.c_str(), name.size() + 1);
+        pendingUsed[slot] = 1;
+        return slot;
+    }
+    return -1;
+}
+
+void dropPending(int slot) {
+    if (slot >= 0) pendingUsed[slot] = 0;
+}
+
+void removeAndEnd(int signal) {
+    removeTemporaryFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 // The path a write to `path` really lands on: symlinks of the last
 // component followed (dangling ones too, whose target a write would
@@ -46,6 +75,16 @@ fs::path resolveTarget(const std::string& path, bool& looped) {
 }
 
 }  // namespace
+
+void removeTemporaryFiles() {
+    for (int slot = 0; slot < kMaxPending; ++slot)
+        if (pendingUsed[slot]) unlink(pendingNames[slot]);
+}
+
+void cleanUpOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, removeAndEnd);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 FileIdentity identifyFile(const std::string& path) {
     FileIdentity identity;
@@ -103,6 +142,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, std::str
         return nullptr;
     }
     std::unique_ptr<OutputFile> file(new OutputFile(path, target.string(), name.data(), fd));
+    file->pendingSlot = addPending(file->temporary);
     if (exists) {
         file->replacing = true;
         file->oldMode = static_cast<uint32_t>(info.st_mode & 07777);
@@ -118,6 +158,7 @@ OutputFile::OutputFile(std::string path_, std::string target_, std::string tempo
 OutputFile::~OutputFile() {
     if (fd >= 0) close(fd);
     if (!committed && !temporary.empty()) unlink(temporary.c_str());
+    dropPending(pendingSlot);
 }
 
 bool OutputFile::commit(std::string& error) {
@@ -155,6 +196,8 @@ bool OutputFile::commit(std::string& error) {
         error = "cannot write " + path + ": " + systemError();
         return false;
     }
+    dropPending(pendingSlot);
+    pendingSlot = -1;
     committed = true;
     return true;
 }

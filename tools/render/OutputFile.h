@@ -28,6 +28,14 @@ struct FileIdentity {
 FileIdentity identifyFile(const std::string& path);
 bool isSameFile(const FileIdentity& a, const FileIdentity& b);
 
+// Makes an interrupted run (Ctrl-C, a closed terminal, kill) remove the
+// temporary files it was writing before it ends as the signal says, and
+// makes a file size limit a write error rather than the end of the process.
+// For the program's main(); tests run the cleanup directly.
+void cleanUpOnSignals();
+// Removes every temporary file in the making; safe inside a signal handler.
+void removeTemporaryFiles();
+
 class OutputFile {
 public:
     // Null with `error` set when the target cannot be written (no such
@@ -54,6 +62,7 @@ private:
     std::string temporary;  // empty when writing straight into a device or pipe
     int fd;
     bool committed = false;
+    int pendingSlot = -1;  // where the signal handler finds the temporary name
     bool replacing = false;  // the target exists: keep its mode and owner
     uint32_t oldMode = 0;
     uint32_t oldOwner = 0;
