@@ -51,6 +51,7 @@ TEST(RenderSession, ReportsEachFailureInOneLineAndWritesNothing) {
         std::string message;
     } cases[] = {
         {{"/no/such/Plugin.so", "-o", out}, kExitFailure, "no such file: /no/such/Plugin.so"},
+        {{missing, "-o", missing}, kExitFailure, "no such file: " + missing},
         {{ZELTA_NOT_A_PLUGIN, "-o", out}, kExitFailure, "is not a plug-in: it exports neither VSTPluginMain nor main"},
         {{text, "-o", out}, kExitFailure, "cannot load " + text},
         {{ZELTA_NULL_ENTRY_PLUGIN, "-o", out}, kExitFailure, "the plug-in's entry point returned no effect"},

@@ -44,9 +44,12 @@ std::string overlappingFiles(const RenderOptions& options) {
     for (const Named& output : outputs) {
         if (output.path.empty()) continue;
         const FileIdentity written = identifyFile(output.path);
-        for (const Named& input : inputs)
-            if (!input.path.empty() && isSameFile(written, identifyFile(input.path)))
+        for (const Named& input : inputs) {
+            // A missing input is reported as missing, later.
+            const FileIdentity read = input.path.empty() ? FileIdentity{} : identifyFile(input.path);
+            if (read.exists && isSameFile(written, read))
                 return std::string(output.role) + " would overwrite " + input.role + " " + input.path;
+        }
     }
     if (!options.outputPath.empty() && !options.snapshotPath.empty() &&
         isSameFile(identifyFile(options.outputPath), identifyFile(options.snapshotPath)))
