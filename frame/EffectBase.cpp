@@ -178,7 +178,10 @@ bool EffectBase::isOutputPinConnected(int32_t output) {
 // Digits are produced one at a time in double precision and truncated, never
 // rounded, so the text shows exactly the digits of the stored float: 0.7f
 // reads 0.699999. Positive values get eight characters, negative ones a sign
-// and seven.
+// and seven. Every integer digit is always shown: an eight-digit positive or
+// seven-digit negative value fills the width on its own and is written as a
+// whole number without the decimal point (12345678, -1234567), since a text
+// that dropped its leading digit would show a wrong number.
 void EffectBase::formatFloat(float value, char* text) {
     double v = value;
     bool negative = false;
@@ -192,23 +195,25 @@ void EffectBase::formatFloat(float value, char* text) {
     }
     if (!(v <= limit)) return;  // also leaves the text alone for NaN
 
-    char integerDigits[10];
+    // The limit keeps sign and integer digits within eight characters; the
+    // count bound only guards the buffer.
+    char integerDigits[8];
     int integerCount = 0;
     double ip = std::floor(v);
-    integerDigits[integerCount++] = static_cast<char>('0' + static_cast<int>(std::fmod(ip, 10.0)));
-    ip = ip * 0.1;
-    count += 2;
-    while (ip >= 1.0 && count < 8) {
+    do {
         integerDigits[integerCount++] = static_cast<char>('0' + static_cast<int>(std::fmod(ip, 10.0)));
         ip = ip * 0.1;
         ++count;
-    }
+    } while (ip >= 1.0 && count < 8);
 
     char* out = text;
     if (negative) *out++ = '-';
     while (integerCount > 0) *out++ = integerDigits[--integerCount];
+    *out = '\0';
+    if (count >= 8) return;
     *out++ = '.';
     *out = '\0';
+    ++count;
     if (count >= 8) return;
 
     const int n = 8 - count;

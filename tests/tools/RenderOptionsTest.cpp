@@ -38,6 +38,10 @@ TEST(RenderOptions, AcceptsUsableCommandLines) {
          {{std::nullopt, "Mix", 0.5f}, {3, "3", 0.25f}, {std::nullopt, "LFO Speed", 1.0f}}},
         {{"G.so", "--info", "--set", "Power=-0", "--set", "Power=1e-3"}, "G.so", "", "", 512, false, true, false, {},
          {{std::nullopt, "Power", 0.0f}, {std::nullopt, "Power", 0.001f}}},
+        // Any text that rounds to a float in range: the tiniest values are 0.
+        {{"G.so", "--info", "--set", "Mix=1e-50", "--set", "0=1e-40", "--set", "Mix=-1e-50"}, "G.so", "", "", 512,
+         false, true, false, {},
+         {{std::nullopt, "Mix", 0.0f}, {0, "0", 1e-40f}, {std::nullopt, "Mix", 0.0f}}},
         {{"--help"}, "", "", "", 512, false, false, true, {}, {}},
         {{"G.so", "-h", "--not-an-option", "extra.wav", "more.wav"}, "", "", "", 512, false, false, true, {}, {}},
     };
@@ -89,7 +93,10 @@ TEST(RenderOptions, RefusesBadCommandLinesWithAReason) {
         {{"G.so", "--info", "--set", "=0.5"}, "names no parameter"},
         {{"G.so", "--info", "--set", "Mix=1.5"}, "from 0 to 1"},
         {{"G.so", "--info", "--set", "Mix=-0.1"}, "from 0 to 1"},
+        {{"G.so", "--info", "--set", "Mix=1e50"}, "from 0 to 1"},
+        {{"G.so", "--info", "--set", "Mix=-1e50"}, "from 0 to 1"},
         {{"G.so", "--info", "--set", "99999999999=0.5"}, "out of range"},
+        {{"G.so", "--info", "--set", "-1=0.5"}, "parameter index -1 is out of range"},
         {{"G.so", "--info", "--program", "-1"}, "--program needs a program number"},
         {{"G.so", "--info", "--program", "one"}, "--program needs a program number"},
         {{"G.so", "--info", "--program", "1", "--program", "2"}, "--program is given twice"},

@@ -3,13 +3,69 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace zelta::render {
 namespace {
 
 SNDFILE* handle(void* file) { return static_cast<SNDFILE*>(file); }
+
+// The facts a RIFF WAVE header states, read from the file itself: libsndfile
+// fits its frame count to the bytes that are really there, and refuses a
+// header without a sample rate with a message about its own internals.
+struct WaveHeader {
+    bool hasFormat = false;
+    uint32_t sampleRate = 0;
+    uint16_t channels = 0;
+    int64_t declaredFrames = -1;  // -1: not stated (other formats, a size left open)
+};
+
+uint32_t littleEndian(const unsigned char* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+WaveHeader readWaveHeader(const std::string& path) {
+    WaveHeader header;
+    std::ifstream file(path, std::ios::binary);
+    unsigned char riff[12];
+    if (!file.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return header;
+    uint32_t formatTag = 0;
+    uint16_t blockAlign = 0;
+    // Real files have a handful of chunks; the bound ends a walk through garbage.
+    for (int chunk = 0; chunk < 256; ++chunk) {
+        unsigned char chunkHeader[8];
+        if (!file.read(reinterpret_cast<char*>(chunkHeader), sizeof chunkHeader)) break;
+        const uint32_t size = littleEndian(chunkHeader + 4, 4);
+        if (std::memcmp(chunkHeader, "fmt ", 4) == 0 && size >= 14) {
+            unsigned char format[14];
+            if (!file.read(reinterpret_cast<char*>(format), sizeof format)) break;
+            header.hasFormat = true;
+            formatTag = littleEndian(format, 2);
+            header.channels = static_cast<uint16_t>(littleEndian(format + 2, 2));
+            header.sampleRate = littleEndian(format + 4, 4);
+            blockAlign = static_cast<uint16_t>(littleEndian(format + 12, 2));
+            file.seekg(static_cast<std::streamoff>(size - sizeof format + (size & 1)), std::ios::cur);
+        } else if (std::memcmp(chunkHeader, "data", 4) == 0) {
+            // Frames have a fixed size only in the plain PCM and float
+            // encodings (1, 3 and the extensible 0xFFFE); writers that never
+            // finished leave the size at 0 or all ones.
+            const bool fixedFrames = formatTag == 1 || formatTag == 3 || formatTag == 0xFFFE;
+            if (fixedFrames && blockAlign > 0 && size != 0 && size != 0xFFFFFFFF)
+                header.declaredFrames = size / blockAlign;
+            break;
+        } else {
+            file.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
+        }
+    }
+    return header;
+}
 
 }  // namespace
 
@@ -55,19 +111,26 @@ std::unique_ptr<SoundFileReader> SoundFileReader::open(const std::string& path, 
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    const WaveHeader header = readWaveHeader(path);
     if (!file) {
-        error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        if (header.hasFormat && header.sampleRate == 0)
+            error = "cannot read " + path + ": its header gives a sample rate of 0 Hz";
+        else if (header.hasFormat && header.channels == 0)
+            error = "cannot read " + path + ": its header gives no audio channels";
+        else
+            error = "cannot read " + path + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     AudioFormat format;
     format.sampleRate = info.samplerate;
     format.channels = info.channels;
     format.frames = info.frames;
-    return std::unique_ptr<SoundFileReader>(new SoundFileReader(file, format, path));
+    const int64_t declared = std::max<int64_t>(info.frames, header.declaredFrames);
+    return std::unique_ptr<SoundFileReader>(new SoundFileReader(file, format, declared, path));
 }
 
-SoundFileReader::SoundFileReader(void* file_, AudioFormat format_, std::string path_)
-    : file(file_), fileFormat(format_), path(std::move(path_)) {}
+SoundFileReader::SoundFileReader(void* file_, AudioFormat format_, int64_t declared_, std::string path_)
+    : file(file_), fileFormat(format_), declared(declared_), path(std::move(path_)) {}
 
 SoundFileReader::~SoundFileReader() { sf_close(handle(file)); }
 
@@ -77,26 +140,29 @@ int64_t SoundFileReader::read(float* interleaved, int64_t frames, std::string& e
         error = "cannot read " + path + ": " + sf_strerror(handle(file));
         return -1;
     }
+    served += count;
     return count;
 }
 
 std::unique_ptr<SoundFileWriter> SoundFileWriter::create(const std::string& path, int32_t sampleRate,
                                                          int32_t channels, std::string& error,
                                                          SampleEncoding encoding) {
+    auto output = OutputFile::create(path, error);
+    if (!output) return nullptr;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | (encoding == SampleEncoding::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open_fd(output->descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return nullptr;
     }
-    return std::unique_ptr<SoundFileWriter>(new SoundFileWriter(file, channels, path));
+    return std::unique_ptr<SoundFileWriter>(new SoundFileWriter(file, std::move(output), path));
 }
 
-SoundFileWriter::SoundFileWriter(void* file_, int32_t channels_, std::string path_)
-    : file(file_), channels(channels_), path(std::move(path_)) {}
+SoundFileWriter::SoundFileWriter(void* file_, std::unique_ptr<OutputFile> output_, std::string path_)
+    : file(file_), output(std::move(output_)), path(std::move(path_)) {}
 
 SoundFileWriter::~SoundFileWriter() {
     if (file) sf_close(handle(file));
@@ -117,7 +183,7 @@ bool SoundFileWriter::close(std::string& error) {
         error = "cannot finish " + path + ": " + sf_error_number(status);
         return false;
     }
-    return true;
+    return output->commit(error);
 }
 
 bool readAudioFile(const std::string& path, AudioBuffer& buffer, std::string& error) {

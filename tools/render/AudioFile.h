@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/OutputFile.h"
+
 namespace zelta::render {
 
 // Rates a plug-in can sensibly be run at; anything outside is a broken or
@@ -83,10 +85,18 @@ public:
     const AudioFormat& format() const override { return fileFormat; }
     int64_t read(float* interleaved, int64_t frames, std::string& error) override;
 
+    // How many frames the file's header promises. More than format().frames
+    // or framesRead() when the file was cut short (an interrupted copy or
+    // recording): the frames that are there are still served.
+    int64_t declaredFrames() const { return declared; }
+    int64_t framesRead() const { return served; }
+
 private:
-    SoundFileReader(void* file, AudioFormat format, std::string path);
+    SoundFileReader(void* file, AudioFormat format, int64_t declared, std::string path);
     void* file;  // SNDFILE*, kept out of this header
     AudioFormat fileFormat;
+    int64_t declared;
+    int64_t served = 0;
     std::string path;
 };
 
@@ -95,19 +105,22 @@ enum class SampleEncoding { Float32, Pcm16 };
 class SoundFileWriter : public AudioSink {
 public:
     // A WAV file, 32-bit float unless told otherwise. Null with `error` set
-    // when it cannot be created.
+    // when it cannot be created. A file already at `path` keeps its contents
+    // until close() succeeds (see OutputFile).
     static std::unique_ptr<SoundFileWriter> create(const std::string& path, int32_t sampleRate, int32_t channels,
                                                    std::string& error,
                                                    SampleEncoding encoding = SampleEncoding::Float32);
+    // Without a successful close() nothing replaces the file at `path`.
     ~SoundFileWriter() override;
     bool write(const float* interleaved, int64_t frames, std::string& error) override;
-    // Finishes the header; false with `error` set when that fails.
+    // Finishes the header and puts the file in place; false with `error`
+    // set when that fails.
     bool close(std::string& error);
 
 private:
-    SoundFileWriter(void* file, int32_t channels, std::string path);
+    SoundFileWriter(void* file, std::unique_ptr<OutputFile> output, std::string path);
     void* file;  // SNDFILE*
-    int32_t channels;
+    std::unique_ptr<OutputFile> output;
     std::string path;
 };
 

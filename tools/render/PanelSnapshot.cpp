@@ -1,12 +1,16 @@
 #include "tools/render/PanelSnapshot.h"
 
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "frame/EffectEditor.h"
 #include "frame/PanelSnapshot.h"
+#include "tools/render/OutputFile.h"
 
 namespace zelta::render {
 namespace {
@@ -15,6 +19,11 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// libpng would print its own words on stderr; a failure is reported once, by
+// the caller, in ours.
+void quietPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
@@ -41,12 +50,17 @@ bool takePanelPicture(host::HostedEffect& effect, PanelPicture& picture, std::st
 }
 
 bool writePng(const PanelPicture& picture, const std::string& path, std::string& error) {
-    File file(std::fopen(path.c_str(), "wb"));
+    // A file already at `path` is replaced only by a complete picture.
+    const auto output = OutputFile::create(path, error);
+    if (!output) return false;
+    const int stream = dup(output->descriptor());
+    File file(stream >= 0 ? fdopen(stream, "wb") : nullptr);
     if (!file) {
+        if (stream >= 0) close(stream);
         error = "cannot write " + path;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietPngError, quietPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -56,7 +70,7 @@ bool writePng(const PanelPicture& picture, const std::string& path, std::string&
     std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     png_init_io(png, file.get());
@@ -74,7 +88,12 @@ bool writePng(const PanelPicture& picture, const std::string& path, std::string&
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    // The last bytes leave the stream's buffer only here.
+    if (std::fclose(file.release()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return output->commit(error);
 }
 
 bool readPng(const std::string& path, PanelPicture& picture, std::string& error) {

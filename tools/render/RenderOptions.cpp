@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace zelta::render {
@@ -23,15 +24,27 @@ std::optional<int32_t> parseInteger(std::string_view text) {
     return number;
 }
 
+// Every number a float can be rounded to is accepted: 1e-50 is 0, 1e50 is
+// infinite (and then out of the normalised range). Only the words "inf" and
+// "nan" and what is not a number at all are refused.
 std::optional<float> parseFloat(std::string_view text) {
     float number = 0.0f;
     const char* end = text.data() + text.size();
     const auto [stop, status] = std::from_chars(text.data(), end, number);
-    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
+    if (text.empty() || stop != end) return std::nullopt;
+    if (status == std::errc::result_out_of_range) {
+        // from_chars reports the magnitude only as "out of range"; strtof,
+        // given the same well-formed text, rounds it: to zero or to infinity.
+        return std::strtof(std::string(text).c_str(), nullptr);
+    }
+    if (status != std::errc() || !std::isfinite(number)) return std::nullopt;
     return number;
 }
 
-bool isAllDigits(std::string_view text) {
+// An index as typed: digits, with a minus sign for the negative numbers a
+// user may try.
+bool looksLikeIndex(std::string_view text) {
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
     if (text.empty()) return false;
     for (const char c : text)
         if (c < '0' || c > '9') return false;
@@ -54,7 +67,7 @@ std::optional<ParameterSetting> parseSetting(const std::string& text, std::strin
         return std::nullopt;
     }
     const auto value = parseFloat(valueText);
-    if (!value || !std::isfinite(*value)) {
+    if (!value) {
         error = "--set \"" + text + "\": \"" + std::string(valueText) + "\" is not a number";
         return std::nullopt;
     }
@@ -66,9 +79,9 @@ std::optional<ParameterSetting> parseSetting(const std::string& text, std::strin
     setting.name = std::string(target);
     // "-0" is typed as zero; the plug-in gets the plain +0.0 a host would send.
     setting.value = *value == 0.0f ? 0.0f : *value;
-    if (isAllDigits(target)) {
+    if (looksLikeIndex(target)) {
         setting.index = parseInteger(target);
-        if (!setting.index) {
+        if (!setting.index || *setting.index < 0) {
             error = "--set \"" + text + "\": parameter index " + std::string(target) + " is out of range";
             return std::nullopt;
         }
@@ -218,8 +231,15 @@ inputs and both plug-in outputs are kept, because the effects can make the
 two channels differ. The output is mono only when the input is mono and the
 plug-in has a single output.
 
-Exit status: 0 on success, 1 when loading or rendering fails, 2 for a bad
-command line.
+Existing files are safe: each output is written to a temporary file next to
+it and replaces the old file only once complete; an output that is the same
+file as the input, the plug-in or the other output (also through a symbolic
+or hard link) is refused before anything is written.
+
+Exit status: 0 on success (a warning says when the input file is shorter than
+its header declares), 1 when loading, reading or writing fails, 2 for a bad
+command line: a malformed or unknown option, value, parameter or program, or
+an output that would overwrite the input, the plug-in or the other output.
 )";
 }
 

@@ -1,13 +1,12 @@
 #include "tools/render/RenderSession.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "host/PluginHost.h"
 #include "tools/render/AudioFile.h"
+#include "tools/render/OutputFile.h"
 #include "tools/render/ParameterLookup.h"
 #include "tools/render/PanelSnapshot.h"
 #include "tools/render/PluginInfo.h"
@@ -23,9 +22,39 @@ int fail(std::ostream& err, const std::string& message) {
     return kExitFailure;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code status;
-    return std::filesystem::equivalent(a, b, status) && !status;
+// A mistake in the command line, even one only the loaded plug-in reveals
+// (a parameter or program it does not have).
+int refuse(std::ostream& err, const std::string& message) {
+    err << "zelta-render: " << message << '\n';
+    return kExitUsage;
+}
+
+// Why no output may be written as the command line asks, or empty. Checked
+// before anything is written: writing the picture over the input, or the
+// audio over the plug-in's own code while it runs, would destroy a file the
+// user did not mean to touch. Links count, so files are compared by what
+// they are, not by how they are named.
+std::string overlappingFiles(const RenderOptions& options) {
+    struct Named {
+        const std::string& path;
+        const char* role;
+    };
+    const Named outputs[] = {{options.outputPath, "the output"}, {options.snapshotPath, "the panel picture"}};
+    const Named inputs[] = {{options.inputPath, "the input"}, {options.pluginPath, "the plug-in"}};
+    for (const Named& output : outputs) {
+        if (output.path.empty()) continue;
+        const FileIdentity written = identifyFile(output.path);
+        for (const Named& input : inputs) {
+            // A missing input is reported as missing, later.
+            const FileIdentity read = input.path.empty() ? FileIdentity{} : identifyFile(input.path);
+            if (read.exists && isSameFile(written, read))
+                return std::string(output.role) + " would overwrite " + input.role + " " + input.path;
+        }
+    }
+    if (!options.outputPath.empty() && !options.snapshotPath.empty() &&
+        isSameFile(identifyFile(options.outputPath), identifyFile(options.snapshotPath)))
+        return "the panel picture and the output are the same file " + options.snapshotPath;
+    return {};
 }
 
 std::string channelWord(int32_t channels) { return channels == 1 ? "mono" : "stereo"; }
@@ -65,9 +94,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         bufferSource = std::make_unique<BufferSource>(*testSignal);
         source = bufferSource.get();
     }
-    if (!options.outputPath.empty() && !options.inputPath.empty() &&
-        sameFile(options.inputPath, options.outputPath))
-        return fail(err, "the output would overwrite the input " + options.inputPath);
+    if (const std::string overlap = overlappingFiles(options); !overlap.empty()) return refuse(err, overlap);
 
     // Declared before the effect, so the instance is closed before its code
     // is unloaded.
@@ -89,7 +116,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     if (options.program) {
         const int32_t count = effect->numPrograms();
         if (*options.program >= count)
-            return fail(err, "program " + std::to_string(*options.program) + " is out of range (the plug-in has " +
+            return refuse(err, "program " + std::to_string(*options.program) + " is out of range (the plug-in has " +
                                  std::to_string(count) + (count == 1 ? " program)" : " programs)"));
         effect->setProgram(*options.program);
     }
@@ -97,7 +124,7 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         const std::vector<std::string> names = parameterNames(*effect);
         for (const ParameterSetting& setting : options.settings) {
             const auto index = findParameter(names, setting, error);
-            if (!index) return fail(err, error);
+            if (!index) return refuse(err, error);
             effect->setParameter(*index, setting.value);
         }
     }
@@ -125,17 +152,17 @@ int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         progress = [&bar](int64_t done, int64_t total) { bar.update(done, total); };
     const bool rendered = renderer->render(*source, *writer, progress, error);
     bar.finish();
-    if (!rendered || !writer->close(error)) {
-        writer.reset();
-        std::error_code ignored;
-        std::filesystem::remove(options.outputPath, ignored);
-        return fail(err, error);
-    }
+    // A failed render leaves whatever was at the output path as it was.
+    if (!rendered || !writer->close(error)) return fail(err, error);
 
+    const int64_t frames = reader ? reader->framesRead() : format.frames;
+    if (reader && frames < reader->declaredFrames())
+        err << "zelta-render: warning: " << options.inputPath << " is cut short: read " << frames << " of the "
+            << reader->declaredFrames() << " frames its header declares\n";
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(format.frames) / format.sampleRate);
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(frames) / format.sampleRate);
     out << "rendered " << (options.inputPath.empty() ? "the test signal" : options.inputPath) << " ("
-        << format.frames << " frames, " << seconds << " s, " << channelWord(format.channels) << ", "
+        << frames << " frames, " << seconds << " s, " << channelWord(format.channels) << ", "
         << format.sampleRate << " Hz) through " << effect->effectName() << " into " << options.outputPath << " ("
         << channelWord(renderer->outputChannels()) << ", " << (renderer->usesReplacing() ? "replacing" : "accumulating")
         << ", blocks of " << options.blockSize << ")\n";
