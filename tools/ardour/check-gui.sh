@@ -2,7 +2,11 @@
 # Manual check: each plug-in's own panel inside Ardour 7's GUI, played as a user
 # would, on a private Xvfb display with Ardour's dummy audio backend.
 #
-#   tools/ardour/check-gui.sh [--keep DIR] [--render PATH] PLUGIN.so [PLUGIN.so ...]
+#   tools/ardour/check-gui.sh [--keep DIR] [--render PATH] PLUGIN [PLUGIN ...]
+#
+# PLUGIN is a VST 2 library (build/vst/Glidra.so) or an LV2 bundle
+# (build/lv2/Glidra.lv2); the reference picture of a bundle's panel is drawn
+# from the VST build of the same plug-in beside it in this checkout's build/.
 #
 #   --keep DIR      keep screenshots, Ardour's logs and the sessions in DIR
 #                   (otherwise a temporary folder, removed at the end)
@@ -21,12 +25,15 @@
 # and started again on the saved session, where the panel must show the saved
 # state and follow the level parameter's automation while the transport rolls;
 # Ardour must exit with status 0 both times with no crash or X error in its log.
-# Wobbel is reported as SKIP: Ardour 7 refuses plug-ins without processReplacing.
+# Wobbel's VST build is reported as SKIP: Ardour 7 refuses plug-ins without
+# processReplacing; its LV2 build is checked like the others.
 # Prints PASS/FAIL/INFO/SKIP lines and exits 1 if anything failed.
 #
 # Nothing in the user's home is used: Ardour's configuration, cache and data go
 # to the work folder (XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME) and Ardour
-# finds Linux VST plug-ins only in a folder holding copies of the given files.
+# finds Linux VST plug-ins only in a folder holding copies of the given files
+# (LXVST_PATH), LV2 plug-ins only in one holding copies of the given bundles
+# (LV2_PATH).
 # Needs: ardour, xvfb, xdotool, imagemagick (import), python3-pil.
 
 set -u
@@ -55,9 +62,9 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --keep) [ $# -ge 2 ] || die "--keep needs a folder"; keep=$2; shift 2 ;;
         --render) [ $# -ge 2 ] || die "--render needs a path"; render=$2; shift 2 ;;
-        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) die "unknown option $1" ;;
-        *) [ -f "$1" ] || die "no such plug-in file: $1"
+        *) [ -f "$1" ] || { [ -d "$1" ] && [[ "${1%/}" == *.lv2 ]]; } || die "no such plug-in file or LV2 bundle: $1"
            plugins+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
     esac
 done
@@ -75,11 +82,11 @@ $python -c 'import PIL' 2> /dev/null || die "Pillow is missing for $python: apt-
 if [ -n "$keep" ]; then
     mkdir -p "$keep" || die "cannot create $keep"
     work=$(cd "$keep" && pwd)
-    rm -rf "$work/vst" "$work/config" "$work/cache" "$work/data"
+    rm -rf "$work/vst" "$work/lv2" "$work/config" "$work/cache" "$work/data"
 else
     work=$(mktemp -d /tmp/zelta-ardour-gui.XXXXXX)
 fi
-mkdir -p "$work/vst" "$work/config/ardour7" "$work/cache" "$work/data"
+mkdir -p "$work/vst" "$work/lv2" "$work/config/ardour7" "$work/cache" "$work/data"
 
 xvfb_pid=""; ardour_pid=""; after=""; bbox=""
 cleanup() {
@@ -97,7 +104,7 @@ ardour_tool() {
 }
 
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-export LXVST_PATH=$work/vst
+export LXVST_PATH=$work/vst LV2_PATH=$work/lv2
 unset VST_PATH
 
 # A configuration Ardour takes as not new (".a7" skips the welcome wizard),
@@ -374,9 +381,18 @@ close_editor() {  # window id
 
 # --- per plug-in ---------------------------------------------------------------
 check_plugin() {
-    local src=$1 copy out rc t0 at px py editor geometry reference before values v0 v1
-    base=$(basename "$src" .so); tag=$base
-    copy=$work/vst/$base.so
+    local src=$1 copy out rc t0 at px py editor geometry reference before values v0 v1 vst id kind
+    if [ -d "$src" ]; then
+        # an LV2 bundle: copied into LV2_PATH, known to Ardour by its URI; the
+        # reference panel comes from the VST build of the same plug-in
+        base=$(basename "${src%/}" .lv2); tag=lv2-$base; kind=LV2
+        copy=$work/lv2/$base.lv2
+        vst=$repo/build/vst/$base.so
+    else
+        base=$(basename "$src" .so); tag=$base; kind=VST
+        copy=$work/vst/$base.so
+        vst=$src
+    fi
     # the panels' layouts: knob left edges and reset values in parameter order, the switch
     local knobs resets switch_rect power
     case "$base" in
@@ -392,19 +408,25 @@ check_plugin() {
     local knob_x knob_rect reset
     knob_x=$(echo "$knobs" | cut -d' ' -f$(( knob + 1 ))); reset=$(echo "$resets" | cut -d' ' -f$(( knob + 1 )))
     knob_rect="$knob_x 57 $(( knob_x + 81 )) 138"
-    info "---- $base.so (\"$effect_name\")"
+    info "---- $base $kind (\"$effect_name\")"
     t0=$(now)
 
     # 1. the session, as check-plugin.sh builds it, without the renders
-    cp "$src" "$copy"
-    # Ardour treats a scanner cache entry older than the plug-in file as stale, and
-    # the entry carries the file's time cut to whole seconds: date the copy back.
-    touch -d "@$(( $(date +%s) - 60 ))" "$copy"
-    ardour_tool "$scanner" -f "$copy" > "$work/scan-$base.log" 2>&1 || { fail "$base: Ardour's scanner failed (see $work/scan-$base.log)"; return; }
-    session_dir=$work/session-$base
+    if [ $kind = LV2 ]; then
+        rm -rf "$copy"; cp -r "$src" "$copy"
+        id=$(sed -n 's/^<\(urn:[^>]*\)>$/\1/p' "$copy/manifest.ttl" | head -1)
+    else
+        cp "$src" "$copy"
+        # Ardour treats a scanner cache entry older than the plug-in file as stale, and
+        # the entry carries the file's time cut to whole seconds: date the copy back.
+        touch -d "@$(( $(date +%s) - 60 ))" "$copy"
+        ardour_tool "$scanner" -f "$copy" > "$work/scan-$base.log" 2>&1 || { fail "$base: Ardour's scanner failed (see $work/scan-$base.log)"; return; }
+        id=$copy
+    fi
+    session_dir=$work/session-$tag
     session_file=$session_dir/zelta-gui.ardour
     rm -rf "$session_dir"
-    out=$(ardour_tool "$luasession" "$here/gui_session.lua" "$session_dir" "$copy" 2>&1); rc=$?
+    out=$(ardour_tool "$luasession" "$here/gui_session.lua" "$session_dir" "$id" 2>&1); rc=$?
     if echo "$out" | grep -q 'does not support processReplacing'; then
         echo "$out" | grep 'processReplacing' | sed 's/^/    ardour| /'
         echo "SKIP: $base: Ardour 7 refuses \"$effect_name\": it hosts only plug-ins that declare processReplacing," \
@@ -425,7 +447,7 @@ check_plugin() {
     pass "$base: session with one stereo track and \"$effect_name\" inserted: $session_file"
 
     reference=$work/reference-$base.png
-    "$render" "$src" --snapshot "$reference" > /dev/null || { fail "$base: zelta-render could not draw the reference panel"; return; }
+    "$render" "$vst" --snapshot "$reference" > /dev/null || { fail "$base: zelta-render could not draw the reference panel from $vst"; return; }
 
     # 2. Ardour's GUI on the session
     start_ardour run1 || return
@@ -450,6 +472,10 @@ check_plugin() {
     local sl st sr sb
     read -r sl st sr sb <<< "$switch_rect"
     before=$shots/$tag-02-editor.png
+    # the click toggles Power: from 0 (Glidra, Varnix) to 1, from 1 (Wobbel) to 0
+    local power_was power_now
+    power_was=$(param_value $power | cut -d' ' -f1)
+    power_now=$(awk -v v="$power_was" 'BEGIN { print (v == 0) ? 1 : 0 }')
     xdotool mousemove $(( px + (sl + sr) / 2 )) $(( py + (st + sb) / 2 )) click 1
     sleep 0.2; park_pointer
     wait_change "$before" "$tag-03-switch"
@@ -462,10 +488,10 @@ check_plugin() {
     fi
     save_session || fail "$base: Ctrl+S did not rewrite the session file"
     values=$(param_value $power)
-    if [ "$values" = "1 1" ]; then
-        pass "$base: the saved session holds Power = 1 (plug-in state and Ardour's control; it was 0)"
+    if [ "$values" = "$power_now $power_now" ]; then
+        pass "$base: the saved session holds Power = $power_now (plug-in state and Ardour's control; it was $power_was)"
     else
-        fail "$base: after the click the saved session holds Power = \"$values\" (plug-in, control), expected 1 1"
+        fail "$base: after the click the saved session holds Power = \"$values\" (plug-in, control), expected $power_now $power_now"
     fi
 
     # 4b. a knob dragged up
@@ -512,7 +538,7 @@ check_plugin() {
         fail "$base: Control-click on knob $knob: changed pixels \"$bbox\", saved \"$values\" (plug-in, control), expected the reset value $reset"
     fi
     $python -c 'import sys; from PIL import Image; x, y = int(sys.argv[3]), int(sys.argv[4]); Image.open(sys.argv[1]).crop((x, y, x + 724, y + 199)).save(sys.argv[2])' \
-        "$after" "$work/expected-$base.png" $px $py
+        "$after" "$work/expected-$tag.png" $px $py
 
     # 5. close the editor window and open it again
     if close_editor "$editor"; then
@@ -522,10 +548,10 @@ check_plugin() {
     fi
     editor=$(open_editor) || { fail "$base: a second double-click opened no editor window"; quit_ardour run1; return; }
     park_pointer
-    if at=$(wait_panel "$tag-05-reopened" "$work/expected-$base.png"); then
+    if at=$(wait_panel "$tag-05-reopened" "$work/expected-$tag.png"); then
         pass "$base: reopened, the editor shows the panel as left (switch and knob included) at $at"
     else
-        fail "$base: reopened, the editor does not show the panel as left (screenshot $tag-05-reopened.png; $(mismatch "$shots/$tag-05-reopened.png" "$work/expected-$base.png" "$editor"))"
+        fail "$base: reopened, the editor does not show the panel as left (screenshot $tag-05-reopened.png; $(mismatch "$shots/$tag-05-reopened.png" "$work/expected-$tag.png" "$editor"))"
     fi
     # leave it open: Ardour remembers open plug-in windows in the session
     save_session || fail "$base: Ctrl+S did not rewrite the session file"
@@ -540,11 +566,11 @@ check_plugin() {
             fail "$base: after the restart no editor window opened (screenshot $tag-06-no-editor.png)"; quit_ardour run2; return; }
     fi
     park_pointer
-    if at=$(wait_panel "$tag-06-restarted" "$work/expected-$base.png"); then
+    if at=$(wait_panel "$tag-06-restarted" "$work/expected-$tag.png"); then
         read -r px py <<< "$at"
         pass "$base: after quitting and restarting Ardour the editor shows the saved state pixel for pixel at $at"
     else
-        fail "$base: after the restart the editor does not show the saved state (screenshot $tag-06-restarted.png; $(mismatch "$shots/$tag-06-restarted.png" "$work/expected-$base.png" "$editor"))"
+        fail "$base: after the restart the editor does not show the saved state (screenshot $tag-06-restarted.png; $(mismatch "$shots/$tag-06-restarted.png" "$work/expected-$tag.png" "$editor"))"
     fi
     # 7. automation played by Ardour moves the level knob (the host's side of the binding)
     park_pointer
