@@ -10,7 +10,10 @@
 #include <lv2/ui/ui.h>
 
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/PanelLayout.h"
@@ -111,6 +114,7 @@ protected:
     }
     static void recordTouch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed) {
         static_cast<Lv2Panel*>(handle)->touches.emplace_back(port, grabbed);
+        static_cast<Lv2Panel*>(handle)->touched.store(true);
     }
     static int recordResize(LV2UI_Feature_Handle handle, int w, int h) {
         static_cast<Lv2Panel*>(handle)->resized.emplace_back(w, h);
@@ -135,6 +139,7 @@ protected:
     Window panel = 0;
     std::vector<PortWrite> writes;
     std::vector<std::pair<uint32_t, bool>> touches;
+    std::atomic<bool> touched{false};
     std::vector<std::pair<int, int>> resized;
 };
 
@@ -174,6 +179,43 @@ TEST_P(Lv2Panel, AClickOnTheSwitchWritesTheToggledPowerToItsPort) {
     vst->setParameter(power, toggled);
     EXPECT_TRUE(pumpUntil([this] { idle(); }, [this] { return showsExpected(); }));
     EXPECT_EQ(writes.size(), 1u);
+}
+
+TEST_P(Lv2Panel, ADraggedKnobWritesItsPortBetweenTouchEvents) {
+    instantiate();
+    ASSERT_TRUE(pumpUntil([this] { idle(); }, [this] { return showsExpected(); }));
+    const KnobPlacement& knob = layout().knobs.front();
+    portEvent(knob.tag, 0.25f);
+    idle();
+    const int x = kHostX + knob.x + 40;
+    const int y = kHostY + (kKnobTop + kKnobBottom) / 2;
+
+    // The knob follows the drag inside the idle that takes the press, so the
+    // user's hand is a second client on a thread of its own.
+    client.movePointer(x, y);
+    client.pressButton(Button1);
+    std::thread hand([this, x, y] {
+        X11TestClient user;
+        // Moves only once the knob has taken the press and begun its edit,
+        // at a hand's pace: the knob reads the pointer between short pauses,
+        // and must see where it ended before the button comes up.
+        while (!touched.load()) std::this_thread::yield();
+        for (int step = 1; step <= 4; ++step) {
+            user.movePointer(x, y - 10 * step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        user.releaseButton(Button1);
+    });
+    const bool ended = pumpUntil([this] { idle(); }, [this] { return touches.size() >= 2; });
+    hand.join();
+    ASSERT_TRUE(ended);
+
+    const uint32_t port = lv2::controlPort(knob.tag);
+    EXPECT_EQ(touches, (std::vector<std::pair<uint32_t, bool>>{{port, true}, {port, false}}));
+    ASSERT_FALSE(writes.empty());
+    for (const PortWrite& write : writes) EXPECT_EQ(write.port, port);
+    EXPECT_FLOAT_EQ(writes.back().value, 0.45f) << "40 pixels at 1/200 each";
 }
 
 TEST_P(Lv2Panel, OpeningAndClosingManyTimesLeavesNoWindow) {
