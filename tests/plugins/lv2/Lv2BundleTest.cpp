@@ -96,7 +96,7 @@ TEST_P(Lv2Bundle, PortsCarryTheVstParametersNamesDefaultsAndSwitchTexts) {
     }
 
     // One panel, embedded in an X11 window, in its own binary.
-    const LilvUIs* uis = lilv_plugin_get_uis(p);
+    LilvUIs* uis = lilv_plugin_get_uis(p);
     ASSERT_EQ(lilv_uis_size(uis), 1u);
     const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
     EXPECT_EQ(asString(lilv_ui_get_uri(ui)), bundle().uiUri);
@@ -104,6 +104,7 @@ TEST_P(Lv2Bundle, PortsCarryTheVstParametersNamesDefaultsAndSwitchTexts) {
     EXPECT_TRUE(lilv_ui_is_a(ui, x11));
     const std::string uiBinary = asString(lilv_ui_get_binary_uri(ui));
     const std::string dspBinary = asString(lilv_plugin_get_library_uri(p));
+    lilv_uis_free(uis);
     EXPECT_NE(uiBinary, dspBinary);
     EXPECT_TRUE(uiBinary.ends_with(std::string("/") + bundle().uiBinary)) << uiBinary;
 }
