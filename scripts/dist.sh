@@ -2,7 +2,8 @@
 # dist.sh [--no-build]
 #
 # Packs the plug-ins for users: one zip per platform in dist/,
-#   zeltavox-<version>-linux-x86_64.zip   Glidra.so, Varnix.so, Wobbel.so
+#   zeltavox-<version>-linux-x86_64.zip   Glidra.so, Varnix.so, Wobbel.so and the LV2
+#                                         bundles lv2/Glidra.lv2, lv2/Varnix.lv2, lv2/Wobbel.lv2
 #   zeltavox-<version>-win32.zip          Glidra.dll, Varnix.dll, Wobbel.dll (32-bit hosts)
 #   zeltavox-<version>-win64.zip          the same for 64-bit hosts
 # each with an install note and the licence. Builds the Linux release
@@ -40,12 +41,24 @@ Zeltavox plug-ins for Linux (x86_64)
 Glidra.so (Zelta Sweeper), Varnix.so (Zelta Phaser) and Wobbel.so (Zelta Tremolo)
 are audio-effect plug-ins for hosts of the VST 2 plug-in interface.
 
-Installing: copy the three .so files into a folder your host scans for such
-plug-ins, usually ~/.vst (or one named by VST_PATH or LXVST_PATH):
+The folder lv2/ holds the same three effects, with the same panels, as LV2
+plug-ins (Glidra.lv2, Varnix.lv2, Wobbel.lv2): the kind Ardour, Audacity,
+Qtractor, Carla and jalv prefer, and the one to use in Ardour and Audacity
+(they do not load Wobbel's VST 2 build).
 
-    mkdir -p ~/.vst && cp *.so ~/.vst/
+Installing for yourself (hosts look in ~/.vst and ~/.lv2):
+
+    mkdir -p ~/.vst ~/.lv2 && cp *.so ~/.vst/ && cp -r lv2/*.lv2 ~/.lv2/
+
+or for every user of the machine:
+
+    sudo mkdir -p /usr/local/lib/vst /usr/local/lib/lv2
+    sudo cp *.so /usr/local/lib/vst/ && sudo cp -r lv2/*.lv2 /usr/local/lib/lv2/
 
 Then let the host rescan its plug-ins. They appear under the vendor "Zeltavox".
+Ardour 7 scans VST 2 plug-ins only in the folders of its "Linux VST2 path"
+(Preferences > Plugins > VST); its LV2 plug-ins it finds in ~/.lv2 and
+/usr/local/lib/lv2 by itself.
 NOTE
       ;;
     win32 | win64)
@@ -81,6 +94,16 @@ pack() {  # pack PLATFORM STRIP SUFFIX BUILD_DIR
     [ -f "$library" ] || { echo "missing $library: build it first" >&2; exit 1; }
     "$strip" --strip-unneeded -o "$dir/$plugin$suffix" "$library"
   done
+  if [ "$platform" = linux-x86_64 ]; then
+    # The LV2 bundles, their binaries stripped like the others.
+    for bundle in "$from"/lv2/*.lv2; do
+      [ -d "$bundle" ] || { echo "missing $from/lv2 bundles: build them first" >&2; exit 1; }
+      local target="$dir/lv2/$(basename "$bundle")"
+      mkdir -p "$target"
+      cp "$bundle"/*.ttl "$target/"
+      for binary in "$bundle"/*.so; do "$strip" --strip-unneeded -o "$target/$(basename "$binary")" "$binary"; done
+    done
+  fi
   write_note "$platform" "$dir/INSTALL.txt"
   cp LICENSE "$dir/LICENSE.txt"
   rm -f "dist/$name.zip"

@@ -17,6 +17,8 @@ packages=(
   libx11-dev libxtst-dev xvfb xauth x11-utils
   "sound tools for the demo's spectrograms:"
   sox
+  "LV2 headers and the LV2 test host:"
+  lv2-dev liblilv-dev lilv-utils sordi
 )
 
 find_missing "${packages[@]}"

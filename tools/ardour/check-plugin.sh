@@ -2,10 +2,14 @@
 # Manual check: load Zeltavox plug-ins into Ardour 7 (Debian's package) headlessly,
 # the way a user's Ardour finds, inserts, automates, renders and exports them.
 #
-#   tools/ardour/check-plugin.sh [options] PLUGIN.so [[options] PLUGIN.so ...]
+#   tools/ardour/check-plugin.sh [options] PLUGIN [[options] PLUGIN ...]
+#
+# PLUGIN is a VST 2 library (build/vst/Glidra.so) or an LV2 bundle
+# (build/lv2/Glidra.lv2); Ardour finds the first kind through its VST scanner
+# and LXVST_PATH, the second through LV2_PATH.
 #
 # Options apply to the plug-ins named after them:
-#   --name NAME      expected effect name   (default from the file name: Glidra, Varnix, Wobbel)
+#   --name NAME      expected effect name   (default from the file or bundle name: Glidra, Varnix, Wobbel)
 #   --vendor TEXT    expected vendor string (default Zeltavox)
 #   --on VALUE       Power value with the effect running (default 0, Wobbel 1)
 #   --bypass VALUE   Power value that bypasses the effect (default 1, Wobbel 0)
@@ -19,7 +23,8 @@
 # Nothing in the user's home is used or changed: Ardour's configuration and plug-in
 # cache live in a temporary folder (XDG_CONFIG_HOME, XDG_CACHE_HOME) and Ardour
 # looks for Linux VST plug-ins only in a temporary folder holding copies of the
-# given files (LXVST_PATH). Prints PASS/FAIL/INFO lines; exits 1 if anything failed.
+# given files (LXVST_PATH), for LV2 plug-ins only in one holding copies of the
+# given bundles (LV2_PATH). Prints PASS/FAIL/INFO lines; exits 1 if anything failed.
 
 set -u
 
@@ -47,11 +52,12 @@ while [ $# -gt 0 ]; do
         --keep) keep=1; shift ;;
         --trace) trace=1; shift ;;
         --valgrind) memcheck=1; shift ;;
-        -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) die "unknown option $1" ;;
         *)
-            [ -f "$1" ] || die "no such plug-in file: $1"
-            base=$(basename "$1" .so)
+            [ -f "$1" ] || { [ -d "$1" ] && [[ "$1" == *.lv2 || "$1" == *.lv2/ ]]; } ||
+                die "no such plug-in file or LV2 bundle: $1"
+            base=$(basename "$1"); base=${base%.so}; base=${base%.lv2}
             expect=$name; expect_on=$on; expect_bypass=$bypass
             case "$base" in
                 Glidra) : "${expect:=Zelta Sweeper}" ;;
@@ -71,13 +77,13 @@ done
 # --- a private Ardour environment --------------------------------------------
 work=$(mktemp -d /tmp/zelta-ardour.XXXXXX)
 if [ $keep = 0 ]; then trap 'rm -rf "$work"' EXIT; fi
-mkdir -p "$work/vst" "$work/config/ardour7/export" "$work/cache"
+mkdir -p "$work/vst" "$work/lv2" "$work/config/ardour7/export" "$work/cache"
 
 export LD_LIBRARY_PATH=$ardour_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH=$ardour_lib
 export VAMP_PATH=$ardour_lib/vamp
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export LXVST_PATH=$work/vst
+export LXVST_PATH=$work/vst LV2_PATH=$work/lv2
 unset VST_PATH
 
 # An export preset of our own around Ardour's "BWAV 32float Export" format
@@ -119,8 +125,20 @@ echo "INFO: $("$luasession" --version 2>&1 | head -1), private folder $work"
 # Ardour runs this scanner in a child process for every new plug-in file it finds
 # (Preferences > Plugins > Scan for Plugins); the session step then reads the cache
 # the scanner wrote, exactly as Ardour does at start-up.
+# LV2 bundles need no scanner: Ardour reads their Turtle files through lilv.
+is_bundle() { [ -d "$1" ]; }
+# An LV2 plug-in is known to Ardour by its URI, read from the bundle's manifest.
+bundle_uri() { sed -n 's/^<\(urn:[^>]*\)>$/\1/p' "$1/manifest.ttl" | head -1; }
+
 for i in "${!plugins[@]}"; do
     src=${plugins[$i]}
+    if is_bundle "$src"; then
+        copy=$work/lv2/$(basename "$src")
+        [ -e "$copy" ] && die "two bundles named $(basename "$src")"
+        cp -r "$src" "$copy"
+        echo "INFO: LV2 bundle $(basename "$src") copied into LV2_PATH ($(bundle_uri "$copy"))"
+        continue
+    fi
     copy=$work/vst/$(basename "$src")
     [ -e "$copy" ] && die "two plug-ins named $(basename "$src")"
     cp "$src" "$copy"
@@ -179,9 +197,15 @@ check_memory() {  # plugin-copy plugin-copy name vendor on bypass
 }
 
 for i in "${!plugins[@]}"; do
-    copy=$work/vst/$(basename "${plugins[$i]}")
-    session=$work/session-$(basename "$copy" .so)
-    args=("$copy" "${names[$i]}" "${vendors[$i]}" "${ons[$i]}" "${bypasses[$i]}")
+    if is_bundle "${plugins[$i]}"; then
+        copy=$work/lv2/$(basename "${plugins[$i]}")
+        session=$work/session-lv2-$(basename "$copy" .lv2)
+        args=("$(bundle_uri "$copy")" "${names[$i]}" "${vendors[$i]}" "${ons[$i]}" "${bypasses[$i]}")
+    else
+        copy=$work/vst/$(basename "${plugins[$i]}")
+        session=$work/session-$(basename "$copy" .so)
+        args=("$copy" "${names[$i]}" "${vendors[$i]}" "${ons[$i]}" "${bypasses[$i]}")
+    fi
     echo "INFO: ---- $(basename "$copy"): expecting \"${names[$i]}\" by \"${vendors[$i]}\", Power ${ons[$i]} = on, ${bypasses[$i]} = bypass"
 
     t0=$(now)

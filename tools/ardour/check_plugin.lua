@@ -65,6 +65,22 @@ local PROGRAMS = {
 		values = { { 0, "LFO Speed", 0.65 }, { 1, "Depth", 0.8 }, { 2, "Frequency", 0.3 }, { 3, "Mix", 0.7 }, { 4, "Power", 0 } },
 	},
 }
+-- The LV2 builds: Varnix's programs are presets of the bundle, which Ardour
+-- lists under their plain names in alphabetical order (any_order); the
+-- sweeper's single program is not one.
+local LV2_PROGRAMS = {
+	["Zelta Phaser"] = {
+		names = PROGRAMS["Zelta Phaser"].names,
+		listed = PROGRAMS["Zelta Phaser"].names,
+		any_order = true,
+		load = "Xtreme Phaser",
+		values = PROGRAMS["Zelta Phaser"].values,
+	},
+	["Zelta Sweeper"] = { names = {}, listed = {} },
+	["Zelta Tremolo"] = { names = {}, listed = {} },
+}
+local IS_LV2 = plugin_path:match ("^urn:") ~= nil
+if IS_LV2 then PROGRAMS = LV2_PROGRAMS end
 local VALUE_TOLERANCE = 1e-6               -- a float parameter read back through Ardour's double control
 
 local on_value     = tonumber (on_text)
@@ -193,12 +209,31 @@ local function new_stereo_track (name)
 	return route:to_track ()
 end
 
+-- Ardour numbers an LV2 plug-in's parameters by port, audio ports included;
+-- a VST 2 plug-in's are all controls, so there port and control number agree.
+local function is_control (plugin, j)
+	return plugin:parameter_is_control (j) and plugin:parameter_is_input (j)
+end
+
+-- the port of the n-th control (counted from 0)
+local function port_of (plugin, n)
+	for j = 0, plugin:parameter_count () - 1 do
+		if is_control (plugin, j) then
+			if n == 0 then return j end
+			n = n - 1
+		end
+	end
+	return -1
+end
+
 local function find_parameter (plugin, wanted)
 	for j = 0, plugin:parameter_count () - 1 do
+		if not is_control (plugin, j) then goto next end
 		local _, pd = plugin:get_parameter_descriptor (j, ARDOUR.ParameterDescriptor ())
 		for _, w in ipairs (wanted) do
 			if trim (pd[2].label) == w then return j, pd[2].label end
 		end
+		::next::
 	end
 	return nil
 end
@@ -208,9 +243,14 @@ local function control_of (insert, index)
 		Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, index), false)
 end
 
--- the value as the plug-in itself reports it (its getParameter)
-local function plugin_value (insert, index)
-	return (ARDOUR.LuaAPI.get_plugin_insert_param (insert, index, false))
+-- the value as the plug-in itself reports it (its getParameter) of the
+-- parameter at a port; Ardour's Lua API asks for the control's number
+local function plugin_value (insert, port)
+	local plugin, n = insert:plugin (0), 0
+	for j = 0, port - 1 do
+		if is_control (plugin, j) then n = n + 1 end
+	end
+	return (ARDOUR.LuaAPI.get_plugin_insert_param (insert, n, false))
 end
 
 local function set_control (insert, index, value)
@@ -220,12 +260,14 @@ end
 local function list_parameters (plugin, insert)
 	info ("%d parameters as Ardour shows them (names verbatim between quotes):", plugin:parameter_count ())
 	for j = 0, plugin:parameter_count () - 1 do
+		if not is_control (plugin, j) then goto next end
 		local _, pd = plugin:get_parameter_descriptor (j, ARDOUR.ParameterDescriptor ())
 		local d = pd[2]
 		local ctl = control_of (insert, j)
 		info ("  #%d %-14s value %.6f  default %.6f  range %g..%g  %s  automatable=%s",
 			j, quoted (d.label), ctl:get_value (), d.normal, d.lower, d.upper,
 			d.toggled and "switch" or "continuous", tostring (not ctl:isnil ()))
+		::next::
 	end
 	-- Ardour's Lua bindings give no display text of a value; the text a user
 	-- sees next to a slider comes from Ardour's generic plug-in window.
@@ -253,6 +295,21 @@ local function check_programs (entry, plugin, insert)
 		return
 	end
 
+	if expected.any_order then
+		-- both lists by name, and the listed labels as the names
+		local function sorted (t) local c = { table.unpack (t) }; table.sort (c); return c end
+		local want, got, labels = sorted (expected.names), sorted (names), {}
+		for i, p in ipairs (listed) do labels[i] = p.label end
+		labels = sorted (labels)
+		local same = #got == #want
+		for i = 1, #want do
+			if got[i] ~= want[i] or labels[i] ~= want[i] then same = false end
+		end
+		for _, p in ipairs (listed) do if p.user then same = false end end
+		check (same, "Ardour lists the %d programs as factory presets under their names", #want)
+		goto load
+	end
+	do
 	local same = #names == #expected.names
 	for i, want in ipairs (expected.names) do
 		local label = expected.listed and expected.listed[i] or string.format ("%d - %s", i - 1, want)
@@ -262,7 +319,10 @@ local function check_programs (entry, plugin, insert)
 	for i, n in ipairs (expected.names) do wanted[i] = quoted (n) end
 	check (same, "Ardour lists the %d programs as factory presets, in order: %s", #expected.names,
 		table.concat (wanted, ", "))
+	end
+	::load::
 
+	if not expected.load then return end
 	local preset = plugin:preset_by_label (expected.load)
 	if not (preset and preset.valid) then fail ("Ardour has no preset called %s", quoted (expected.load)); return end
 	local loaded = plugin:load_preset (preset)
@@ -271,7 +331,8 @@ local function check_programs (entry, plugin, insert)
 		"Ardour loaded preset %s (%s); it now names %s as the plug-in's current preset",
 		quoted (expected.load), preset.uri, quoted (last.valid and last.label or ""))
 	for _, v in ipairs (expected.values) do
-		local index, name, want = table.unpack (v)
+		local n, name, want = table.unpack (v)
+		local index = port_of (plugin, n)
 		local _, pd = plugin:get_parameter_descriptor (index, ARDOUR.ParameterDescriptor ())
 		local got_ctl, got_plugin = control_of (insert, index):get_value (), plugin_value (insert, index)
 		check (trim (pd[2].label) == name and math.abs (got_ctl - want) < VALUE_TOLERANCE
@@ -281,10 +342,11 @@ local function check_programs (entry, plugin, insert)
 	end
 end
 
+-- A VST 2 plug-in is known by its file, an LV2 plug-in by its URI.
 local function find_discovered (path)
 	local found = nil
 	for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-		if p.path == path then found = p end
+		if p.path == path or (IS_LV2 and p.unique_id == path) then found = p end
 	end
 	return found
 end

@@ -103,6 +103,15 @@ def params(session_path):
     import xml.etree.ElementTree as ElementTree
     found = []
     for proc in ElementTree.parse(session_path).iter("Processor"):
+        if proc.get("type") == "lv2":
+            # LV2: the plug-in's state by port symbol, Ardour's controls by
+            # symbol too; numbered as controls, in port order.
+            controls = {c.get("symbol"): c for c in proc.findall("Controllable") if c.get("symbol")}
+            for index, port in enumerate(proc.findall("lv2/Port")):
+                control = controls.get(port.get("symbol"))
+                print(index, port.get("value"), control.get("value") if control is not None else "?",
+                      '"%s"' % (control.get("name") if control is not None else "?"))
+            return
         if proc.get("type") != "lxvst":
             continue
         stored = proc.find("lxvst/parameters")

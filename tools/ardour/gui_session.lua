@@ -46,7 +46,8 @@ end
 
 local entry = nil
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-	if p.path == plugin_path then entry = p end
+	-- a VST 2 plug-in is known by its file, an LV2 plug-in by its URI
+	if p.path == plugin_path or p.unique_id == plugin_path then entry = p end
 end
 if not entry then fail ("Ardour did not discover %s", plugin_path) end
 
@@ -62,22 +63,28 @@ if track:add_processor_by_index (proc, 0, nil, true) ~= 0 then fail ("could not 
 local insert = proc:to_insert ()
 local plugin = insert:plugin (0)
 print (string.format ("INFO: inserted \"%s\" by \"%s\" on stereo track \"Effect\"", plugin:name (), plugin:maker ()))
+-- Parameters by control number n; Ardour numbers an LV2 plug-in's by port
+-- (audio ports included), so the port of each control is kept as well.
+local ports = {}
 for j = 0, plugin:parameter_count () - 1 do
+	if plugin:parameter_is_control (j) and plugin:parameter_is_input (j) then ports[#ports + 1] = j end
+end
+for n, j in ipairs (ports) do
 	local _, pd = plugin:get_parameter_descriptor (j, ARDOUR.ParameterDescriptor ())
-	local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, j, false)
-	print (string.format ("PARAM %d %.9g \"%s\"", j, value, pd[2].label))
+	local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, n - 1, false)
+	print (string.format ("PARAM %d %.9g \"%s\"", n - 1, value, pd[2].label))
 end
 
 -- the level parameter falls from its value to 0 while the transport rolls
-local level = nil
-for j = 0, plugin:parameter_count () - 1 do
+local level, level_port = nil, nil
+for n, j in ipairs (ports) do
 	local _, pd = plugin:get_parameter_descriptor (j, ARDOUR.ParameterDescriptor ())
 	local name = pd[2].label:gsub ("^%s+", ""):gsub ("%s+$", "")
-	if name == "Mix" or name == "Volume" then level = j end
+	if name == "Mix" or name == "Volume" then level, level_port = n - 1, j end
 end
 if not level then fail ("no Mix or Volume parameter") end
 local control = insert:to_automatable ():automation_control (
-	Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, level), false)
+	Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, level_port), false)
 local start = ARDOUR.LuaAPI.get_plugin_insert_param (insert, level, false)
 local list = control:alist ()
 list:add (Temporal.timepos_t (0), start, false, true)

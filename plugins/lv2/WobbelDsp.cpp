@@ -1,0 +1,5 @@
+// Wobbel's LV2 audio binary: the effect alone, no panel and no X11.
+#include "effects/tremolo/TremoloEffect.h"
+#include "plugins/lv2/Lv2Effect.h"
+
+ZELTA_LV2_EFFECT_ENTRY(zelta::TremoloEffect, zelta::lv2::kWobbelBundle)
