@@ -184,9 +184,10 @@ class PluginCheck:
         """4a. A click on the power switch."""
         base, rect = self.base, self.switch_rect
         # the click toggles Power from its start value: from 0 (Glidra, Varnix)
-        # to 1, from 1 (Wobbel's LV2 build) to 0
+        # to 1, from 1 (Wobbel's LV2 build) to 0; a start value the session
+        # does not hold leaves nothing to expect, and the check fails
         was = self.ardour.param(self.power)[0]
-        now = 1 if number(was) == 0 else 0
+        now = None if number(was) is None else 1 if number(was) == 0 else 0
         xdotool("mousemove", self.x + (rect[0] + rect[2]) // 2, self.y + (rect[1] + rect[3]) // 2, "click", 1)
         time.sleep(0.2)
         self.ardour.park_pointer()
@@ -202,12 +203,12 @@ class PluginCheck:
                  % (base, rect_text(changed), rect_text(rect)))
         self.saved()
         values = self.ardour.param(self.power)
-        if number(values[0]) == now and number(values[1]) == now:
+        if now is not None and number(values[0]) == now and number(values[1]) == now:
             passed("%s: the saved session holds Power = %d (plug-in state and Ardour's control; it was %s)"
                    % (base, now, was))
         else:
-            fail("%s: after the click the saved session holds Power = \"%s\" (plug-in, control), expected %d %d"
-                 % (base, " ".join(values), now, now))
+            fail("%s: after the click the saved session holds Power = \"%s\" (plug-in, control), expected %s %s "
+                 "(it was \"%s\")" % (base, " ".join(values), now, now, was))
 
     def knob_point(self):
         return self.x + self.knobs[KNOB] + 40, self.y + 97
