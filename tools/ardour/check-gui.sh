@@ -2,7 +2,11 @@
 # Manual check: each plug-in's own panel inside Ardour 7's GUI, played as a user
 # would, on a private Xvfb display with Ardour's dummy audio backend.
 #
-#   tools/ardour/check-gui.sh [--keep DIR] [--render PATH] PLUGIN.so [PLUGIN.so ...]
+#   tools/ardour/check-gui.sh [--keep DIR] [--render PATH] PLUGIN [PLUGIN ...]
+#
+# PLUGIN is a VST 2 library (build/vst/Glidra.so) or an LV2 bundle
+# (build/lv2/Glidra.lv2); the reference picture of a bundle's panel is drawn
+# from the VST build of the same plug-in beside it in this checkout's build/.
 #
 #   --keep DIR      keep screenshots, Ardour's logs and the sessions in DIR
 #                   (otherwise a temporary folder, removed at the end)
@@ -21,12 +25,15 @@
 # and started again on the saved session, where the panel must show the saved
 # state and follow the level parameter's automation while the transport rolls;
 # Ardour must exit with status 0 both times with no crash or X error in its log.
-# Wobbel is reported as SKIP: Ardour 7 refuses plug-ins without processReplacing.
+# Wobbel's VST build is reported as SKIP: Ardour 7 refuses plug-ins without
+# processReplacing; its LV2 build is checked like the others.
 # Prints PASS/FAIL/INFO/SKIP lines and exits 1 if anything failed.
 #
 # Nothing in the user's home is used: Ardour's configuration, cache and data go
 # to the work folder (XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME) and Ardour
-# finds Linux VST plug-ins only in a folder holding copies of the given files.
+# finds Linux VST plug-ins only in a folder holding copies of the given files
+# (LXVST_PATH), LV2 plug-ins only in one holding copies of the given bundles
+# (LV2_PATH).
 # Needs: ardour, xvfb, xdotool, imagemagick (import), python3-pil.
 
 # This script checks the tools, prepares the private environment and starts
@@ -53,13 +60,13 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --keep) [ $# -ge 2 ] || die "--keep needs a folder"; keep=$2; shift 2 ;;
         --render) [ $# -ge 2 ] || die "--render needs a path"; render=$2; shift 2 ;;
-        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) die "unknown option $1" ;;
-        *) [ -f "$1" ] || die "no such plug-in file: $1"
-           plugins+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
+        *) [ -f "$1" ] || { [ -d "$1" ] && [[ "${1%/}" == *.lv2 ]]; } || die "no such plug-in file or LV2 bundle: $1"
+           plugins+=("$(cd "$(dirname "${1%/}")" && pwd)/$(basename "${1%/}")"); shift ;;
     esac
 done
-[ ${#plugins[@]} -gt 0 ] || die "usage: $0 [--keep DIR] [--render PATH] PLUGIN.so ..."
+[ ${#plugins[@]} -gt 0 ] || die "usage: $0 [--keep DIR] [--render PATH] PLUGIN.so|PLUGIN.lv2 ..."
 
 command -v ardour7 > /dev/null || command -v ardour > /dev/null || die "Ardour's GUI is not installed: apt-get install ardour"
 [ -x "$luasession" ] || die "$luasession is missing: apt-get install ardour"
@@ -73,11 +80,11 @@ $python -c 'import PIL' 2> /dev/null || die "Pillow is missing for $python: apt-
 if [ -n "$keep" ]; then
     mkdir -p "$keep" || die "cannot create $keep"
     work=$(cd "$keep" && pwd)
-    rm -rf "$work/vst" "$work/config" "$work/cache" "$work/data"
+    rm -rf "$work/vst" "$work/lv2" "$work/config" "$work/cache" "$work/data"
 else
     work=$(mktemp -d /tmp/zelta-ardour-gui.XXXXXX)
 fi
-mkdir -p "$work/vst" "$work/config/ardour7" "$work/cache" "$work/data"
+mkdir -p "$work/vst" "$work/lv2" "$work/config/ardour7" "$work/cache" "$work/data"
 
 xvfb_pid=""
 cleanup() {
@@ -87,7 +94,7 @@ cleanup() {
 trap cleanup EXIT
 
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-export LXVST_PATH=$work/vst
+export LXVST_PATH=$work/vst LV2_PATH=$work/lv2
 unset VST_PATH
 
 # A configuration Ardour takes as not new (".a7" skips the welcome wizard),

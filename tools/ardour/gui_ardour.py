@@ -48,8 +48,8 @@ class Ardour:
     """Ardour's GUI on one plug-in's session: starting, the keys and clicks a
     user gives it, quitting."""
 
-    def __init__(self, work, base, session_dir, screen):
-        self.work, self.base, self.tag = work, base, base
+    def __init__(self, work, base, tag, session_dir, screen):
+        self.work, self.base, self.tag = work, base, tag
         self.session_file = os.path.join(session_dir, SESSION_NAME + ".ardour")
         self.screen = screen
         self.process = None
@@ -222,10 +222,28 @@ class Ardour:
         return wait_unmapped(window, STEP_TIMEOUT)
 
 
-def build_session(work, src, base, effect_name, session_dir):
-    """The session, as check-plugin.sh builds it, without the renders, on a
-    scanned copy of the plug-in in Ardour's private VST folder. Answers the
-    automated parameter, "skip" when Ardour refuses the plug-in, or None."""
+def bundle_uri(bundle):
+    """The URI of the plug-in an LV2 bundle's manifest describes (the subject
+    that is "a lv2:Plugin", not the UI or the presets beside it), or None."""
+    with open(os.path.join(bundle, "manifest.ttl"), errors="replace") as manifest:
+        found = re.search(r"^<([^>]+)>\s+a\s+lv2:Plugin\b", manifest.read(), re.MULTILINE)
+    return found.group(1) if found else None
+
+
+def install(work, src, base):
+    """Copies the plug-in where Ardour looks for it: a VST 2 library into the
+    private VST folder, scanned there; an LV2 bundle into the private LV2
+    folder, which Ardour reads through lilv without a scanner. Answers what
+    Ardour knows the plug-in by (the VST copy's path, the LV2 plug-in's URI)
+    or None (the failure is reported)."""
+    if os.path.isdir(src):
+        copy = os.path.join(work, "lv2", base + ".lv2")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(src, copy)
+        uri = bundle_uri(copy)
+        if not uri:
+            fail("%s: no plug-in URI in %s/manifest.ttl" % (base, src))
+        return uri
     copy = os.path.join(work, "vst", base + ".so")
     shutil.copyfile(src, copy)
     # Ardour treats a scanner cache entry older than the plug-in file as stale,
@@ -238,8 +256,18 @@ def build_session(work, src, base, effect_name, session_dir):
     if status != 0:
         fail("%s: Ardour's scanner failed (see %s/scan-%s.log)" % (base, work, base))
         return None
+    return copy
+
+
+def build_session(work, src, base, effect_name, session_dir):
+    """The session, as check-plugin.sh builds it, without the renders, on a
+    copy of the plug-in in Ardour's private VST or LV2 folder. Answers the
+    automated parameter, "skip" when Ardour refuses the plug-in, or None."""
+    plugin_id = install(work, src, base)
+    if not plugin_id:
+        return None
     shutil.rmtree(session_dir, ignore_errors=True)
-    status, out = ardour_tool(LUASESSION, os.path.join(HERE, "gui_session.lua"), session_dir, copy)
+    status, out = ardour_tool(LUASESSION, os.path.join(HERE, "gui_session.lua"), session_dir, plugin_id)
     lines = out.rstrip("\n").split("\n")
     if "does not support processReplacing" in out:
         quoted(line for line in lines if "processReplacing" in line)

@@ -1,11 +1,13 @@
 """The steps of tools/ardour/check-gui.sh, one plug-in after the other.
 
-  gui_check.py WORK RENDER KEEP PLUGIN.so ...
+  gui_check.py WORK RENDER KEEP PLUGIN ...
 
-check-gui.sh has prepared WORK (Ardour's private configuration, the VST
-folder), started Xvfb and set DISPLAY, XDG_* and LXVST_PATH; KEEP is "1" when
-the user keeps WORK. Prints PASS/FAIL/INFO/SKIP lines and the summary; exits 1
-if anything failed."""
+PLUGIN is a VST 2 library (PLUGIN.so) or an LV2 bundle (PLUGIN.lv2). A
+bundle's reference panel is drawn from the VST build of the same plug-in in
+this checkout's build/vst/. check-gui.sh has prepared WORK (Ardour's private
+configuration, the VST and LV2 folders), started Xvfb and set DISPLAY, XDG_*,
+LXVST_PATH and LV2_PATH; KEEP is "1" when the user keeps WORK. Prints
+PASS/FAIL/INFO/SKIP lines and the summary; exits 1 if anything failed."""
 
 import os
 import subprocess
@@ -18,6 +20,8 @@ import gui_report
 from gui_ardour import STEP_TIMEOUT, Ardour, build_session
 from gui_report import elapsed, fail, info, passed
 from gui_x11 import Screen, panel_origin, run, window_geometry, xdotool
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 DRAG_PIXELS = 40        # the knob is dragged up by this much ...
 DRAG_STEPS = 10         # ... in this many pointer moves
@@ -33,6 +37,16 @@ LAYOUTS = {
     "Wobbel": ("Zelta Tremolo", (66, 172, 278, 384), (0.8, 0.7, 0.5, 0.8), (635, 83, 669, 117), 4),
 }
 KNOB = 0  # the knob the user drags and resets
+
+
+def plugin_name(src):
+    """The plug-in's name and kind from its file: Glidra.so -> ("Glidra", "VST"),
+    Glidra.lv2 -> ("Glidra", "LV2")."""
+    name = os.path.basename(src.rstrip("/"))
+    for suffix, kind in ((".so", "VST"), (".lv2", "LV2")):
+        if name.endswith(suffix):
+            return name[:-len(suffix)], kind
+    return name, "VST"
 
 
 def knob_rect(left):
@@ -60,14 +74,22 @@ class PluginCheck:
 
     def __init__(self, src, work, render, screen):
         self.src, self.work, self.render, self.screen = src, work, render, screen
-        self.base = os.path.basename(src)[:-3] if src.endswith(".so") else os.path.basename(src)
-        self.tag = self.base
+        self.base, self.kind = plugin_name(src)
+        # An LV2 bundle's screenshots, session and expected picture carry a
+        # prefix of their own beside the VST build's; the reference panel is
+        # the same, drawn from the VST build.
+        if self.kind == "LV2":
+            self.tag = "lv2-" + self.base
+            self.vst = os.path.join(REPO, "build", "vst", self.base + ".so")
+        else:
+            self.tag = self.base
+            self.vst = src
         self.effect_name, self.knobs, self.resets, self.switch_rect, self.power = LAYOUTS[self.base]
         self.knob_rect = knob_rect(self.knobs[KNOB])
         self.reference = os.path.join(work, "reference-%s.png" % self.base)
-        self.expected = os.path.join(work, "expected-%s.png" % self.base)
-        self.session_dir = os.path.join(work, "session-" + self.base)
-        self.ardour = Ardour(work, self.base, self.session_dir, screen)
+        self.expected = os.path.join(work, "expected-%s.png" % self.tag)
+        self.session_dir = os.path.join(work, "session-" + self.tag)
+        self.ardour = Ardour(work, self.base, self.tag, self.session_dir, screen)
         self.level = 0
         self.editor = ""
         self.x = self.y = 0     # the panel's place on the screen
@@ -123,9 +145,9 @@ class PluginCheck:
         if level in ("skip", None):
             return None if level == "skip" else False
         self.level = level
-        if subprocess.run((self.render, self.src, "--snapshot", self.reference),
+        if subprocess.run((self.render, self.vst, "--snapshot", self.reference),
                           stdout=subprocess.DEVNULL).returncode != 0:
-            fail("%s: zelta-render could not draw the reference panel" % self.base)
+            fail("%s: zelta-render could not draw the reference panel from %s" % (self.base, self.vst))
             return False
         return True
 
@@ -161,6 +183,11 @@ class PluginCheck:
     def power_switch(self):
         """4a. A click on the power switch."""
         base, rect = self.base, self.switch_rect
+        # the click toggles Power from its start value: from 0 (Glidra, Varnix)
+        # to 1, from 1 (Wobbel's LV2 build) to 0; a start value the session
+        # does not hold leaves nothing to expect, and the check fails
+        was = self.ardour.param(self.power)[0]
+        now = None if number(was) is None else 1 if number(was) == 0 else 0
         xdotool("mousemove", self.x + (rect[0] + rect[2]) // 2, self.y + (rect[1] + rect[3]) // 2, "click", 1)
         time.sleep(0.2)
         self.ardour.park_pointer()
@@ -176,11 +203,12 @@ class PluginCheck:
                  % (base, rect_text(changed), rect_text(rect)))
         self.saved()
         values = self.ardour.param(self.power)
-        if values == ("1", "1"):
-            passed("%s: the saved session holds Power = 1 (plug-in state and Ardour's control; it was 0)" % base)
+        if now is not None and number(values[0]) == now and number(values[1]) == now:
+            passed("%s: the saved session holds Power = %d (plug-in state and Ardour's control; it was %s)"
+                   % (base, now, was))
         else:
-            fail("%s: after the click the saved session holds Power = \"%s\" (plug-in, control), expected 1 1"
-                 % (base, " ".join(values)))
+            fail("%s: after the click the saved session holds Power = \"%s\" (plug-in, control), expected %s %s "
+                 "(it was \"%s\")" % (base, " ".join(values), now, now, was))
 
     def knob_point(self):
         return self.x + self.knobs[KNOB] + 40, self.y + 97
@@ -328,12 +356,12 @@ class PluginCheck:
 
 def check_plugin(src, work, render, screen):
     """Answers False when Ardour refused the plug-in (a SKIP), True otherwise."""
-    base = os.path.basename(src)[:-3] if src.endswith(".so") else os.path.basename(src)
+    base, kind = plugin_name(src)
     if base not in LAYOUTS:
         fail("%s: unknown plug-in (expected Glidra, Varnix or Wobbel)" % base)
         return True
     check = PluginCheck(src, work, render, screen)
-    info("---- %s.so (\"%s\")" % (base, check.effect_name))
+    info("---- %s %s (\"%s\")" % (base, kind, check.effect_name))
     t0 = time.time()
     made = check.session()
     if made is None:

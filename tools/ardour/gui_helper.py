@@ -16,8 +16,10 @@ python3 + python3-pil). gui_check.py imports them; on the command line:
       or nothing.
   gui_helper.py params SESSION.ardour
       Prints "index plugin-value control-value name" for every parameter of the
-      first Linux VST plug-in in a saved session: the value Ardour stored from the
-      plug-in's own state and the value of Ardour's control for that parameter.
+      first Linux VST or LV2 plug-in in a saved session: the value Ardour stored
+      from the plug-in's own state and the value of Ardour's control for that
+      parameter. An LV2 plug-in's parameters are numbered as its input control
+      ports, in port order (the audio ports left out).
   gui_helper.py close WINDOW_ID
       Asks the window to close the way a window manager's close button does
       (a WM_DELETE_WINDOW client message), on $DISPLAY.
@@ -99,7 +101,8 @@ def processor(shot_path):
 
 
 def params(session_path):
-    """(index, plug-in value, control value, name) per parameter, as stored texts."""
+    """(index, plug-in value, control value, name) per parameter, as stored texts,
+    of the first VST or LV2 plug-in in the session."""
     import xml.etree.ElementTree as ElementTree
     found = []
     for proc in ElementTree.parse(session_path).iter("Processor"):
@@ -109,9 +112,10 @@ def params(session_path):
             controls = {c.get("symbol"): c for c in proc.findall("Controllable") if c.get("symbol")}
             for index, port in enumerate(proc.findall("lv2/Port")):
                 control = controls.get(port.get("symbol"))
-                print(index, port.get("value"), control.get("value") if control is not None else "?",
-                      '"%s"' % (control.get("name") if control is not None else "?"))
-            return
+                found.append((index, port.get("value"),
+                              control.get("value") if control is not None else "?",
+                              control.get("name") if control is not None else "?"))
+            break
         if proc.get("type") != "lxvst":
             continue
         stored = proc.find("lxvst/parameters")
