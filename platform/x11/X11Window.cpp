@@ -122,6 +122,9 @@ void putPixels(WindowRecord& record, PixelRect area) {
             for (int32_t x = area.left; x < area.right; ++x) XPutPixel(image, x, y, record.format.pixelOf(source[x]));
         }
     }
+    Backend& b = backend();
+    ++b.uploads;
+    b.lastUpload = area;
     ErrorScope scope;
     XPutImage(display, record.xid, record.gc, image, area.left, area.top, area.left, area.top,
               static_cast<unsigned>(area.right - area.left), static_cast<unsigned>(area.bottom - area.top));
@@ -162,6 +165,8 @@ bool connectionOpen() { return backend().display != nullptr; }
 }
 int32_t windowCount() { return static_cast<int32_t>(backend().windows.size()); }
 uint32_t trappedErrors() { return backend().trappedErrors; }
+uint32_t uploadCount() { return backend().uploads; }
+PixelRect lastUploadArea() { return backend().lastUpload; }
 
 }  // namespace zelta::platform::x11
 
