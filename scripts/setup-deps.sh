@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libsndfile1-dev libpng-dev
   libx11-dev libxtst-dev xvfb xauth x11-utils
+  liblilv-dev
 )
 
 missing=()
