@@ -6,8 +6,9 @@
 // already have (mda's RezFilter for the sweeper, swh's LFO Phaser for the
 // phaser, loaded through lilv when installed), all in 512-frame blocks of the
 // same program material, measured in interleaved rounds so that a machine
-// busy with other work slows every subject alike; then the ratios ours/peer,
-// each the median of the rounds' own ratios.
+// busy with other work slows every subject alike; then the ratios ours/peer:
+// the median of the rounds' own ratios, and the ratio of the fastest rounds
+// (the steadier figure when other programs share the processor's cores).
 // Then the Google Benchmark cases of ours at two block sizes (and the
 // sweeper's bypass path alone).
 //
@@ -204,14 +205,16 @@ void compareSideBySide(int rounds) {
     for (const Subject& subject : subjects)
         std::printf("%-28s %12.2f %12.2f\n", subject.label.c_str(), median(subject.nsPerFrame),
                     *std::min_element(subject.nsPerFrame.begin(), subject.nsPerFrame.end()));
-    if (!pairs.empty()) std::printf("%-28s %12s %12s\n", "ours / peer", "ratio", "goal");
+    if (!pairs.empty()) std::printf("%-28s %12s %12s %12s\n", "ours / peer", "median", "fastest", "goal");
     for (const Pair& pair : pairs) {
         const Subject& ours = subjects[pair.ours];
         const Subject& peer = subjects[pair.peer];
         std::vector<double> ratios;
         for (size_t r = 0; r < ours.nsPerFrame.size(); ++r) ratios.push_back(ours.nsPerFrame[r] / peer.nsPerFrame[r]);
+        const double fastest = *std::min_element(ours.nsPerFrame.begin(), ours.nsPerFrame.end()) /
+                               *std::min_element(peer.nsPerFrame.begin(), peer.nsPerFrame.end());
         const std::string name = ours.label + " / " + peer.label.substr(0, peer.label.find(" ("));
-        std::printf("%-28s %12.3f %9s%.2f\n", name.c_str(), median(ratios), "<= ", pair.goal);
+        std::printf("%-28s %12.3f %12.3f %9s%.2f\n", name.c_str(), median(ratios), fastest, "<= ", pair.goal);
     }
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
     if (!notes.empty())
