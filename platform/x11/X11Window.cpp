@@ -114,10 +114,8 @@ void putPixels(WindowRecord& record, PixelRect area) {
         const PlatformColor* source = pixels.data().data() + static_cast<size_t>(y) * static_cast<size_t>(record.width);
         if (direct) {
             char* row = image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
-            for (int32_t x = area.left; x < area.right; ++x) {
-                const uint32_t pixel = record.format.pixelOf(source[x]);
-                std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, 4);
-            }
+            record.format.convertRow(source + area.left, row + static_cast<size_t>(area.left) * 4,
+                                     area.right - area.left);
         } else {
             for (int32_t x = area.left; x < area.right; ++x) XPutPixel(image, x, y, record.format.pixelOf(source[x]));
         }
