@@ -225,10 +225,10 @@ void Device::copyBlock(int32_t x, int32_t y, int32_t width, int32_t height, cons
     const int32_t tx = x + span.firstColumn;
     const int32_t sx = sourceX + span.firstColumn;
     for (int32_t row = span.firstRow; row < span.firstRow + span.rows; ++row) {
-        const PlatformColor* from = &source.data()[static_cast<size_t>(sourceY + row) * static_cast<size_t>(source.width()) +
-                                                   static_cast<size_t>(sx)];
-        PlatformColor* to =
-            &pixels.data()[static_cast<size_t>(y + row) * static_cast<size_t>(pixels.width()) + static_cast<size_t>(tx)];
+        const size_t sourceRow = static_cast<size_t>(sourceY + row) * static_cast<size_t>(source.width());
+        const size_t targetRow = static_cast<size_t>(y + row) * static_cast<size_t>(pixels.width());
+        const PlatformColor* from = &source.data()[sourceRow + static_cast<size_t>(sx)];
+        PlatformColor* to = &pixels.data()[targetRow + static_cast<size_t>(tx)];
         for (int32_t column = 0; column < span.columns; ++column) to[column] = from[column] & kColorBits;
     }
     touch(tx, y + span.firstRow);

@@ -24,7 +24,8 @@ void PixelFormat::convertRow(const PlatformColor* colors, char* out, int32_t cou
         const uint32_t rs = red.shift, gs = green.shift, bs = blue.shift, extra = extraBits;
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t c = colors[i];
-            const uint32_t pixel = ((c & 0xFFu) << rs) | (((c >> 8) & 0xFFu) << gs) | (((c >> 16) & 0xFFu) << bs) | extra;
+            const uint32_t pixel =
+                ((c & 0xFFu) << rs) | (((c >> 8) & 0xFFu) << gs) | (((c >> 16) & 0xFFu) << bs) | extra;
             std::memcpy(out + static_cast<size_t>(i) * 4, &pixel, 4);
         }
         return;
