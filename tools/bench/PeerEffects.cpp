@@ -58,17 +58,17 @@ public:
 PeerHost::PeerHost() : world(std::make_unique<World>()) {}
 PeerHost::~PeerHost() = default;
 
-std::unique_ptr<PeerEffect> PeerHost::load(const PeerSpec& spec, double sampleRate, float* const inputs[2],
-                                           float* const outputs[2], std::string& why) {
+std::unique_ptr<PeerEffect> PeerHost::load(const PeerDescription& description, double sampleRate,
+                                           float* const inputs[2], float* const outputs[2], std::string& why) {
     LilvWorld* lv = world->world;
     if (!lv) {
         why = "lilv could not start";
         return nullptr;
     }
-    const Node uri(lilv_new_uri(lv, spec.uri));
+    const Node uri(lilv_new_uri(lv, description.uri));
     const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(lv), uri.node);
     if (!plugin) {
-        why = std::string("not installed (Debian package ") + spec.package + ")";
+        why = std::string("not installed (Debian package ") + description.package + ")";
         return nullptr;
     }
     const Node audioClass(lilv_new_uri(lv, LILV_URI_AUDIO_PORT));
@@ -100,7 +100,7 @@ std::unique_ptr<PeerEffect> PeerHost::load(const PeerSpec& spec, double sampleRa
         // Ports without a default start at their minimum, or at 0.
         if (defaults[i] != defaults[i]) defaults[i] = minimum[i] == minimum[i] ? minimum[i] : 0.0f;
     }
-    for (const PeerSetting& setting : spec.settings) {
+    for (const PeerSetting& setting : description.settings) {
         const Node symbol(lilv_new_string(lv, setting.symbol));
         const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol.node);
         if (!port) {
@@ -144,7 +144,7 @@ struct PeerHost::World {};
 PeerHost::PeerHost() = default;
 PeerHost::~PeerHost() = default;
 
-std::unique_ptr<PeerEffect> PeerHost::load(const PeerSpec&, double, float* const[2], float* const[2],
+std::unique_ptr<PeerEffect> PeerHost::load(const PeerDescription&, double, float* const[2], float* const[2],
                                            std::string& why) {
     why = "this benchmark was built without lilv (Debian package liblilv-dev)";
     return nullptr;

@@ -16,7 +16,7 @@ struct PeerSetting {
     float value;
 };
 
-struct PeerSpec {
+struct PeerDescription {
     const char* label;    // as printed
     const char* uri;
     const char* package;  // the Debian package that ships it
@@ -46,7 +46,7 @@ public:
     // Instantiates the peer at sampleRate with its ports on the given
     // buffers (which must outlive it) and activates it; null with why set
     // when lilv, the plug-in or a suitable port layout is missing.
-    std::unique_ptr<PeerEffect> load(const PeerSpec& spec, double sampleRate, float* const inputs[2],
+    std::unique_ptr<PeerEffect> load(const PeerDescription& description, double sampleRate, float* const inputs[2],
                                      float* const outputs[2], std::string& why);
 
 private:

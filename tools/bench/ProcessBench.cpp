@@ -144,8 +144,8 @@ double timedRun(Subject& subject, StereoBlock& block) {
 // frame takes two instances, as on a host's stereo track; its LFO turns at
 // 1 Hz with feedback 0.5, near the phaser's own default sweep and feedback,
 // and its depth and spread stay at their defaults.
-const zelta::bench::PeerSpec kRezFilter{"RezFilter", "http://drobilla.net/plugins/mda/RezFilter", "mda-lv2", {}};
-const zelta::bench::PeerSpec kLfoPhaser{"LFO Phaser x2",
+const zelta::bench::PeerDescription kRezFilter{"RezFilter", "http://drobilla.net/plugins/mda/RezFilter", "mda-lv2", {}};
+const zelta::bench::PeerDescription kLfoPhaser{"LFO Phaser x2",
                                         "http://plugin.org.uk/swh-plugins/lfoPhaser",
                                         "swh-lv2",
                                         {{"lfo_rate", 1.0f}, {"fb", 0.5f}}};
@@ -170,21 +170,21 @@ void compareSideBySide(int rounds) {
     std::vector<Pair> pairs;
     std::vector<std::string> notes;
     const struct {
-        const zelta::bench::PeerSpec* spec;
+        const zelta::bench::PeerDescription* description;
         size_t ours;
         double goal;
     } wanted[] = {{&kRezFilter, 0, 0.9}, {&kLfoPhaser, 1, 0.8}};
     for (const auto& w : wanted) {
         std::string why;
-        auto peer = peers.load(*w.spec, kSampleRate, block.inputs, block.outputs, why);
+        auto peer = peers.load(*w.description, kSampleRate, block.inputs, block.outputs, why);
         if (!peer) {
-            notes.push_back(std::string(w.spec->label) + " (" + w.spec->package + ") skipped: " + why);
+            notes.push_back(std::string(w.description->label) + " (" + w.description->package + ") skipped: " + why);
             continue;
         }
         zelta::bench::PeerEffect* effect = peer.get();
         loaded.push_back(std::move(peer));
         pairs.push_back({w.ours, subjects.size(), w.goal});
-        subjects.push_back({std::string(w.spec->label) + " (" + w.spec->package + ")",
+        subjects.push_back({std::string(w.description->label) + " (" + w.description->package + ")",
                             [effect] { effect->run(kBlockFrames); }, {}});
     }
 
