@@ -2,17 +2,14 @@
 
 namespace zelta {
 
-DrawContext::DrawContext(platform::Device* device_, platform::WindowHandle window) : device(device_) {
+DrawContext::DrawContext(platform::Device* device_, platform::WindowHandle window_)
+    : window(window_), device(device_) {
     if (device) {
         savedBrush = device->currentBrush();
         savedPen = device->currentPen();
         savedFont = device->currentFont();
         // Dotted lines and text leave the background as it is.
         device->setBackgroundMode(platform::BackgroundMode::Transparent);
-    }
-    if (window) {
-        const platform::PixelRect frame = platform::windowScreenRect(window);
-        windowOrigin = {frame.left, frame.top};
     }
     if (device) {
         setPenColor(penColor);
@@ -79,9 +76,19 @@ void DrawContext::setTextColor(Color color) {
 
 int32_t DrawContext::readMouseButtons() { return platform::readButtonsAndModifiers(); }
 
+Point DrawContext::getWindowOrigin() const {
+    if (!originKnown && window) {
+        const platform::PixelRect frame = platform::windowScreenRect(window);
+        windowOrigin = {frame.left, frame.top};
+    }
+    originKnown = true;
+    return windowOrigin;
+}
+
 void DrawContext::readMouseLocation(Point& where) {
+    const Point origin = getWindowOrigin();
     const platform::PixelPoint cursor = platform::cursorScreenPosition();
-    where = {cursor.x - windowOrigin.h, cursor.y - windowOrigin.v};
+    where = {cursor.x - origin.h, cursor.y - origin.v};
 }
 
 }  // namespace zelta

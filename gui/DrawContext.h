@@ -51,7 +51,10 @@ public:
     void readMouseLocation(Point& where);
 
     platform::Device* getDevice() const { return device; }
-    Point getWindowOrigin() const { return windowOrigin; }
+    // The window's screen position, asked of the window system on first use
+    // only: most contexts draw and never need it, and on some systems the
+    // question is a round trip to the display server.
+    Point getWindowOrigin() const;
     Color getPenColor() const { return penColor; }
     Color getFillColor() const { return fillColor; }
     Color getTextColor() const { return textColor; }
@@ -61,7 +64,9 @@ public:
 private:
     void rebuildPen();
 
-    Point windowOrigin;
+    platform::WindowHandle window;
+    mutable Point windowOrigin{};
+    mutable bool originKnown = false;
     platform::Device* device;
     Color textColor = whiteColor;
     int32_t lineWidth = 1;

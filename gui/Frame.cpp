@@ -179,8 +179,18 @@ void Frame::redrawIfDirty(DrawContext* context) {
 
 void Frame::redrawDirtyViews() {
     if (!isOpen || firstDrawPending) return;
+    // Hosts idle every open panel 30 to 60 times a second, and almost always
+    // nothing has changed: then no device is fetched and nothing at all goes
+    // to the window system.
+    if (!hasDirtyView()) return;
     ScopedWindowContext context(window);
     if (context.get()) redrawIfDirty(context.get());
+}
+
+bool Frame::hasDirtyView() {
+    for (int32_t i = 0; i < viewCount; ++i)
+        if (views[i] && views[i]->isDirty()) return true;
+    return false;
 }
 
 void Frame::drawNow(View* view) {

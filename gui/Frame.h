@@ -59,6 +59,8 @@ public:
     // The idle redraw: the dirty views, once the window has been painted and
     // while it exists.
     void redrawDirtyViews();
+    // Whether any view waits to be redrawn.
+    bool hasDirtyView();
     // Draws view (or, when it is not one of the frame's, everything) now.
     void drawNow(View* view);
     void readCursorPosition(Point& where);

@@ -185,37 +185,69 @@ void Device::lineTo(int32_t x, int32_t y) {
     }
 }
 
+namespace {
+
+// The part of a width x height block copied from (sourceX, sourceY) of a
+// source to (x, y) of a target that lies inside both: its offset into the
+// block and its size. Computed in 64 bits, so no coordinate can overflow.
+struct BlockSpan {
+    int32_t firstColumn = 0;
+    int32_t firstRow = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
+};
+
+void clipAxis(int64_t length, int64_t target, int64_t source, int64_t targetSize, int64_t sourceSize, int32_t& first,
+              int32_t& count) {
+    const int64_t begin = std::max({int64_t{0}, -target, -source});
+    const int64_t end = std::min({length, targetSize - target, sourceSize - source});
+    first = static_cast<int32_t>(begin);
+    count = end > begin ? static_cast<int32_t>(end - begin) : 0;
+}
+
+BlockSpan clipBlock(int32_t x, int32_t y, int32_t width, int32_t height, const Image& source, int32_t sourceX,
+                    int32_t sourceY, const Image& target) {
+    BlockSpan span;
+    clipAxis(width, x, sourceX, target.width(), source.width(), span.firstColumn, span.columns);
+    clipAxis(height, y, sourceY, target.height(), source.height(), span.firstRow, span.rows);
+    if (span.columns == 0 || span.rows == 0) span = {};
+    return span;
+}
+
+}  // namespace
+
+// Both copies walk only the part of the block inside the source and the
+// surface, row by row, and record the touched area once for the whole block.
 void Device::copyBlock(int32_t x, int32_t y, int32_t width, int32_t height, const Image& source, int32_t sourceX,
                        int32_t sourceY) {
-    for (int32_t row = 0; row < height; ++row) {
-        const int64_t sy = int64_t{sourceY} + row;
-        const int64_t ty = int64_t{y} + row;
-        if (sy < 0 || sy >= source.height() || ty < 0 || ty >= pixels.height()) continue;
-        for (int32_t column = 0; column < width; ++column) {
-            const int64_t sx = int64_t{sourceX} + column;
-            const int64_t tx = int64_t{x} + column;
-            if (sx < 0 || sx >= source.width() || tx < 0 || tx >= pixels.width()) continue;
-            plot(static_cast<int32_t>(tx), static_cast<int32_t>(ty),
-                 source.pixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy)));
-        }
+    const BlockSpan span = clipBlock(x, y, width, height, source, sourceX, sourceY, pixels);
+    if (span.rows == 0) return;
+    const int32_t tx = x + span.firstColumn;
+    const int32_t sx = sourceX + span.firstColumn;
+    for (int32_t row = span.firstRow; row < span.firstRow + span.rows; ++row) {
+        const size_t sourceRow = static_cast<size_t>(sourceY + row) * static_cast<size_t>(source.width());
+        const size_t targetRow = static_cast<size_t>(y + row) * static_cast<size_t>(pixels.width());
+        const PlatformColor* from = &source.data()[sourceRow + static_cast<size_t>(sx)];
+        PlatformColor* to = &pixels.data()[targetRow + static_cast<size_t>(tx)];
+        for (int32_t column = 0; column < span.columns; ++column) to[column] = from[column] & kColorBits;
     }
+    touch(tx, y + span.firstRow);
+    touch(tx + span.columns - 1, y + span.firstRow + span.rows - 1);
 }
 
 void Device::copyMasked(int32_t x, int32_t y, int32_t width, int32_t height, const Image& source, const Mask& mask,
                         int32_t sourceX, int32_t sourceY) {
     if (mask.width() != source.width() || mask.height() != source.height()) return;
-    for (int32_t row = 0; row < height; ++row) {
-        const int64_t sy = int64_t{sourceY} + row;
-        const int64_t ty = int64_t{y} + row;
-        if (sy < 0 || sy >= source.height() || ty < 0 || ty >= pixels.height()) continue;
-        for (int32_t column = 0; column < width; ++column) {
-            const int64_t sx = int64_t{sourceX} + column;
-            const int64_t tx = int64_t{x} + column;
-            if (sx < 0 || sx >= source.width() || tx < 0 || tx >= pixels.width()) continue;
-            const auto px = static_cast<int32_t>(sx);
-            const auto py = static_cast<int32_t>(sy);
+    const BlockSpan span = clipBlock(x, y, width, height, source, sourceX, sourceY, pixels);
+    for (int32_t row = span.firstRow; row < span.firstRow + span.rows; ++row) {
+        const int32_t py = sourceY + row;
+        const int32_t ty = y + row;
+        for (int32_t column = span.firstColumn; column < span.firstColumn + span.columns; ++column) {
+            const int32_t px = sourceX + column;
             if (mask.transparentAt(px, py)) continue;
-            plot(static_cast<int32_t>(tx), static_cast<int32_t>(ty), source.pixel(px, py));
+            const int32_t tx = x + column;
+            pixels.setPixel(tx, ty, source.pixel(px, py) & kColorBits);
+            touch(tx, ty);
         }
     }
 }

@@ -34,6 +34,13 @@ std::string classNameOf(WindowHandle window);
 const Image* surfaceOf(WindowHandle window);
 // Devices handed out and not given back yet.
 int32_t devicesInUse();
+// Devices handed out (for painting or drawing) since the last reset.
+int32_t devicesHandedOut();
+// The area each device given back had drawn into (empty when it drew
+// nothing), oldest first: what a window system would have to show anew. The
+// latest 256 are kept, since the last reset or clearDrawnAreas().
+std::vector<PixelRect> drawnAreas();
+void clearDrawnAreas();
 
 bool isClassRegistered(const std::string& name);
 // Successful registerWindowClass calls since the last reset.

@@ -46,12 +46,16 @@ struct PostedMessage {
     WindowMessage message;
 };
 
+constexpr size_t kDrawnAreasKept = 256;
+
 struct Backend {
     std::vector<WindowClass> classes;
     std::map<uintptr_t, WindowState> windows;  // ordered by creation
     uintptr_t nextId = 0x1000;
     int32_t registrations = 0;
     int32_t devices = 0;
+    int32_t devicesHandedOut = 0;
+    std::vector<PixelRect> drawnAreas;
     int32_t paints = 0;
     std::deque<PostedMessage> posted;
     std::vector<offscreen::InputStep> script{{0, 0, 0}};
@@ -198,7 +202,10 @@ Device* beginPaint(WindowHandle window) {
     if (!state) return nullptr;
     state->needsPaint = false;
     Device* device = new (std::nothrow) Device(state->surface);
-    if (device) ++backend().devices;
+    if (device) {
+        ++backend().devices;
+        ++backend().devicesHandedOut;
+    }
     return device;
 }
 
@@ -208,12 +215,20 @@ Device* getDevice(WindowHandle window) {
     WindowState* state = find(window);
     if (!state) return nullptr;
     Device* device = new (std::nothrow) Device(state->surface);
-    if (device) ++backend().devices;
+    if (device) {
+        ++backend().devices;
+        ++backend().devicesHandedOut;
+    }
     return device;
 }
 
 void releaseDevice(WindowHandle, Device* device) {
     if (!device) return;
+    // What a real window system would be shown: the part the device drew.
+    // Only the most recent areas are kept, so a long run stays small.
+    std::vector<PixelRect>& drawn = backend().drawnAreas;
+    if (drawn.size() >= kDrawnAreasKept) drawn.erase(drawn.begin());
+    drawn.push_back(device->touchedArea());
     delete device;
     --backend().devices;
 }
@@ -336,6 +351,9 @@ const Image* surfaceOf(WindowHandle window) {
 }
 
 int32_t devicesInUse() { return backend().devices; }
+int32_t devicesHandedOut() { return backend().devicesHandedOut; }
+std::vector<PixelRect> drawnAreas() { return backend().drawnAreas; }
+void clearDrawnAreas() { backend().drawnAreas.clear(); }
 
 bool isClassRegistered(const std::string& name) {
     for (const WindowClass& c : backend().classes)

@@ -22,6 +22,12 @@ public:
                extraBits;
     }
 
+    // pixelOf for count colours, written as 32-bit pixels in host byte
+    // order to out (4 bytes each, no alignment needed). The common visuals,
+    // 8 bits a channel, take a path without per-channel scaling that the
+    // compiler can vectorise; a panel upload converts thousands of pixels.
+    void convertRow(const PlatformColor* colors, char* out, int32_t count) const;
+
 private:
     struct Channel {
         uint32_t shift = 0;

@@ -19,5 +19,9 @@ bool connectionOpen();
 int32_t windowCount();
 // X errors on our connection that the backend absorbed so far.
 uint32_t trappedErrors();
+// Pixel uploads to the server so far (one per shown area), and the area of
+// the latest one in window coordinates.
+uint32_t uploadCount();
+PixelRect lastUploadArea();
 
 }  // namespace zelta::platform::x11

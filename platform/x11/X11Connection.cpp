@@ -7,7 +7,8 @@
 // other plug-ins install theirs too, and a handler of ours left installed
 // (or chained to) would point into unmapped code once the host unloads this
 // plug-in. So ours is in place only while our own Xlib calls run: each span
-// of requests (ErrorScope) ends with XSync, so every error it causes arrives
+// of requests (ErrorScope) ends with XSync unless the server has answered its
+// last request already, so every error it causes arrives
 // while the handler is still there, and the previous handler is put back
 // before any toolkit or host code runs (Callout). An error on another
 // display that happens to arrive meanwhile (a host using Xlib on another
@@ -180,7 +181,12 @@ ErrorScope::ErrorScope() : errorsBefore(backend().trappedErrors) {}
 ErrorScope::~ErrorScope() { sync(); }
 
 bool ErrorScope::sync() {
-    if (Display* display = liveDisplay()) XSync(display, False);
+    // When the server has already answered (or reported on) the last request
+    // made, nothing is outstanding: every error is in already and a round
+    // trip would only cost time. An editor idle that found no event and
+    // nothing to redraw thus never waits for the server.
+    Display* display = liveDisplay();
+    if (display && NextRequest(display) - 1 != LastKnownRequestProcessed(display)) XSync(display, False);
     return backend().trappedErrors == errorsBefore && !backend().broken;
 }
 

@@ -126,6 +126,9 @@ struct Backend {
     int32_t busy = 0;
     uint32_t trappedErrors = 0;
     HeldPress held;
+    // Pixel uploads made so far, and the area of the latest one.
+    uint32_t uploads = 0;
+    PixelRect lastUpload{};
 };
 
 Backend& backend();
@@ -162,8 +165,10 @@ private:
     bool owner;
 };
 
-// A span of our own requests. It ends with a round trip, so every error
-// those requests cause reaches our handler before it goes.
+// A span of our own requests. It ends with a round trip whenever a request
+// is still unanswered, so every error those requests cause reaches our
+// handler before it goes; a span whose requests all have their answers
+// already (or that made none) ends without one.
 class ErrorScope {
 public:
     ErrorScope();

@@ -114,14 +114,15 @@ void putPixels(WindowRecord& record, PixelRect area) {
         const PlatformColor* source = pixels.data().data() + static_cast<size_t>(y) * static_cast<size_t>(record.width);
         if (direct) {
             char* row = image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
-            for (int32_t x = area.left; x < area.right; ++x) {
-                const uint32_t pixel = record.format.pixelOf(source[x]);
-                std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, 4);
-            }
+            record.format.convertRow(source + area.left, row + static_cast<size_t>(area.left) * 4,
+                                     area.right - area.left);
         } else {
             for (int32_t x = area.left; x < area.right; ++x) XPutPixel(image, x, y, record.format.pixelOf(source[x]));
         }
     }
+    Backend& b = backend();
+    ++b.uploads;
+    b.lastUpload = area;
     ErrorScope scope;
     XPutImage(display, record.xid, record.gc, image, area.left, area.top, area.left, area.top,
               static_cast<unsigned>(area.right - area.left), static_cast<unsigned>(area.bottom - area.top));
@@ -162,6 +163,8 @@ bool connectionOpen() { return backend().display != nullptr; }
 }
 int32_t windowCount() { return static_cast<int32_t>(backend().windows.size()); }
 uint32_t trappedErrors() { return backend().trappedErrors; }
+uint32_t uploadCount() { return backend().uploads; }
+PixelRect lastUploadArea() { return backend().lastUpload; }
 
 }  // namespace zelta::platform::x11
 

@@ -145,6 +145,50 @@ TEST_F(PanelEditorTest, HostChangesMoveControlsAtTheNextIdle) {
     EXPECT_TRUE(editor().isUpdatePending());
 }
 
+// Hosts idle an open panel many times a second: an idle with nothing changed
+// must not draw at all, and a change must redraw only its own control's
+// rectangle, leaving the same picture as a full drawing of the panel.
+TEST_F(PanelEditorTest, IdlesRedrawOnlyTheControlThatChanged) {
+    openEditor();
+    send(effEditIdle);  // the first paint
+    send(effEditIdle);  // the controls' second drawing after it
+    const int32_t handedOut = offscreen::devicesHandedOut();
+    send(effEditIdle);
+    send(effEditIdle);
+    EXPECT_EQ(offscreen::devicesHandedOut(), handedOut) << "an idle without changes took a device";
+
+    struct Change {
+        int32_t tag;
+        platform::PixelRect area;
+    };
+    std::vector<Change> changes;
+    for (int32_t i = 0; i < kExpected.knobCount; ++i) {
+        const ExpectedKnob& knob = kExpected.knobs[static_cast<size_t>(i)];
+        changes.push_back({knob.tag, {knob.x, 57, knob.x + 81, 138}});
+    }
+    changes.push_back({kExpected.powerTag,
+                       {kExpected.switchX, kExpected.switchY, kExpected.switchX + kExpected.switchWidth,
+                        kExpected.switchY + kExpected.switchHeight}});
+    std::vector<uint32_t> full(724u * 199u);
+    for (const Change& change : changes) {
+        offscreen::clearDrawnAreas();
+        const float value = record->getParameter(record, change.tag);
+        record->setParameter(record, change.tag, value > 0.5f ? 0.0f : 1.0f);
+        send(effEditIdle);
+        const std::vector<platform::PixelRect> drawn = offscreen::drawnAreas();
+        ASSERT_EQ(drawn.size(), 1u) << "tag " << change.tag;
+        EXPECT_EQ(drawn[0].left, change.area.left) << "tag " << change.tag;
+        EXPECT_EQ(drawn[0].top, change.area.top) << "tag " << change.tag;
+        EXPECT_EQ(drawn[0].right, change.area.right) << "tag " << change.tag;
+        EXPECT_EQ(drawn[0].bottom, change.area.bottom) << "tag " << change.tag;
+        ASSERT_TRUE(editor().renderSnapshot(full.data(), 724, 199));
+        EXPECT_TRUE(offscreen::surfaceOf(window)->data() == full) << "tag " << change.tag;
+    }
+    offscreen::clearDrawnAreas();
+    send(effEditIdle);
+    EXPECT_TRUE(offscreen::drawnAreas().empty());
+}
+
 TEST_F(PanelEditorTest, ParameterChangesAfterCloseTouchNothing) {
     openEditor();
     send(effEditClose);

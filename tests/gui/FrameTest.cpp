@@ -172,8 +172,12 @@ TEST_F(FrameTest, APaintDrawsEverythingAndKeepsDirtyStatesForTheNextIdle) {
     frame->redrawDirtyViews();
     EXPECT_EQ(dirty->draws, 2);
     EXPECT_EQ(clean->draws, 1);
+    // Nothing dirty now: the idle takes no device, so nothing at all reaches
+    // the window system.
+    const int32_t handedOut = offscreen::devicesHandedOut();
     frame->redrawDirtyViews();
     EXPECT_EQ(dirty->draws, 2);
+    EXPECT_EQ(offscreen::devicesHandedOut(), handedOut);
 
     frame->drawNow(clean);
     EXPECT_EQ(clean->draws, 2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/Device.h"
@@ -130,6 +132,56 @@ TEST(Device, BlockCopiesClipToSourceAndSurface) {
     EXPECT_EQ(device.touchedArea().top, 3);
     EXPECT_EQ(device.touchedArea().right, 6);
     EXPECT_EQ(device.touchedArea().bottom, 6);
+}
+
+// Blocks hanging over any edge of the source or the surface, on either side
+// and by any amount: exactly the pixels inside both are copied, and the
+// touched area is their bounding box.
+TEST(Device, BlockCopiesClipOnEverySide) {
+    struct Case {
+        int32_t x, y, width, height, sourceX, sourceY;
+    };
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {-2, -1, 4, 4, 0, 0},  {1, 1, 5, 5, -3, -2},  {-3, 2, 9, 2, 1, 0},    {2, -5, 2, 9, 0, 1},
+        {0, 0, 6, 6, 3, 3},    {4, 4, 0, 3, 0, 0},     {1, 1, -2, 3, 0, 0},    {kMin, 0, kMax, 4, 0, 0},
+        {0, kMax, 3, 3, 0, 0}, {0, 0, kMax, kMax, kMin, kMin}, {2, 3, 3, 3, kMax, 0}, {-1, -1, 9, 9, -1, -1},
+    };
+    const Image source = pattern(4, 5);
+    for (const Case& c : cases) {
+        Image surface(6, 6, kPaper);
+        Device device(surface);
+        device.copyBlock(c.x, c.y, c.width, c.height, source, c.sourceX, c.sourceY);
+        PixelRect expectedArea{};
+        for (int32_t y = 0; y < 6; ++y) {
+            for (int32_t x = 0; x < 6; ++x) {
+                const int64_t column = int64_t{x} - c.x;
+                const int64_t row = int64_t{y} - c.y;
+                const int64_t sx = c.sourceX + column;
+                const int64_t sy = c.sourceY + row;
+                const bool copied = column >= 0 && column < c.width && row >= 0 && row < c.height && sx >= 0 &&
+                                    sx < source.width() && sy >= 0 && sy < source.height();
+                const PlatformColor expected =
+                    copied ? source.pixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy)) : kPaper;
+                ASSERT_EQ(surface.pixel(x, y), expected) << c.x << "," << c.y << " pixel " << x << "," << y;
+                if (!copied) continue;
+                if (expectedArea.empty())
+                    expectedArea = {x, y, x + 1, y + 1};
+                else
+                    expectedArea = {std::min(expectedArea.left, x), std::min(expectedArea.top, y),
+                                    std::max(expectedArea.right, x + 1), std::max(expectedArea.bottom, y + 1)};
+            }
+        }
+        const PixelRect touched = device.touchedArea();
+        EXPECT_EQ(touched.empty(), expectedArea.empty()) << c.x << "," << c.y;
+        if (!expectedArea.empty()) {
+            EXPECT_EQ(touched.left, expectedArea.left);
+            EXPECT_EQ(touched.top, expectedArea.top);
+            EXPECT_EQ(touched.right, expectedArea.right);
+            EXPECT_EQ(touched.bottom, expectedArea.bottom);
+        }
+    }
 }
 
 TEST(Device, MaskedCopiesKeepTheBackgroundOnlyUnderTheExactKeyColour) {

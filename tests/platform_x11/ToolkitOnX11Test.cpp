@@ -12,6 +12,8 @@
 #include "gui/Knob.h"
 #include "gui/KnobMode.h"
 #include "gui/OnOffButton.h"
+#include "platform/Device.h"
+#include "platform/Image.h"
 #include "platform/x11/X11Backend.h"
 #include "tests/platform_x11/EmbeddedWindow.h"
 #include "tests/support/RecordingHost.h"
@@ -105,6 +107,73 @@ TEST(ToolkitOnX11, ClickSwitchControlClickAndDragKnob) {
 
     editor->closeFrame();
     EXPECT_FALSE(platform::x11::connectionOpen());
+}
+
+// A control that paints its whole area in a grey of its value.
+class Swatch : public Control {
+public:
+    Swatch(Rect size, ControlListener* listener) : Control(size, listener, 2, nullptr) {}
+    void draw(DrawContext* context) override {
+        const int32_t width = size.right - size.left;
+        const int32_t height = size.bottom - size.top;
+        const auto level = static_cast<uint32_t>(getValue() * 255.0f) & 0xFFu;
+        const platform::Image block(width, height, level * 0x010101u);
+        context->getDevice()->copyBlock(size.left, size.top, width, height, block, 0, 0);
+        setDirty(false);
+    }
+};
+
+// A host idles an open panel many times a second. With nothing to redraw an
+// idle sends nothing to the server and waits for nothing; a moved knob goes
+// up as one upload of the knob's rectangle, and the server then shows the
+// same picture as the window's own pixels.
+TEST(ToolkitOnX11, IdlesSendNothingUnlessAControlChanged) {
+    X11TestClient client;
+    ASSERT_TRUE(client.ok());
+    Window host = client.createTopLevel(20, 20, 300, 200);
+    QuietEffect effect(&RecordingHost::callback);
+    auto* editor = new TestEditor(&effect);
+    editor->open(asParent(host));
+    Frame* frame = editor->makeFrame(Rect{0, 0, 300, 200}, asParent(host));
+    Listener listener;
+    frame->addView(new Swatch(Rect{10, 10, 60, 60}, &listener));
+    const Rect knobArea{100, 20, 181, 101};
+    auto* knob = new Swatch(knobArea, &listener);
+    frame->addView(knob);
+    ASSERT_TRUE(pumpUntil([editor] { editor->idle(); }, [frame] { return !frame->isFirstDrawPending(); }));
+    for (int i = 0; i < 3; ++i) editor->idle();
+
+    Display* display = platform::x11::connection();
+    ASSERT_NE(display, nullptr);
+    const unsigned long requestsBefore = NextRequest(display);
+    const uint32_t uploadsBefore = platform::x11::uploadCount();
+    for (int i = 0; i < 5; ++i) editor->idle();
+    EXPECT_EQ(NextRequest(display), requestsBefore) << "an idle without changes made requests";
+    EXPECT_EQ(platform::x11::uploadCount(), uploadsBefore);
+
+    knob->setValue(0.9f);
+    editor->idle();
+    EXPECT_EQ(platform::x11::uploadCount(), uploadsBefore + 1);
+    const platform::PixelRect uploaded = platform::x11::lastUploadArea();
+    EXPECT_EQ(uploaded.left, knobArea.left);
+    EXPECT_EQ(uploaded.top, knobArea.top);
+    EXPECT_EQ(uploaded.right, knobArea.right);
+    EXPECT_EQ(uploaded.bottom, knobArea.bottom);
+    EXPECT_FALSE(knob->isDirty());
+
+    // What the server shows is the window's picture, drawn afresh.
+    std::vector<uint32_t> expected(300u * 200u);
+    {
+        platform::Image image(300, 200);
+        platform::Device device(image);
+        DrawContext context(&device, nullptr);
+        frame->draw(&context);
+        expected = image.data();
+    }
+    const ::Window panel = platform::x11::windowId(frame->getWindow());
+    EXPECT_TRUE(client.readPixels(panel, 0, 0, 300, 200) == expected);
+
+    editor->closeFrame();
 }
 
 }  // namespace

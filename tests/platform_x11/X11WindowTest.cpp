@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <sys/socket.h>
 
+#include <cstring>
+#include <iterator>
+
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
@@ -320,6 +323,17 @@ TEST(X11PixelFormat, PlatformColoursBecomeVisualPixels) {
     for (const Case& c : cases) {
         const platform::x11::PixelFormat format(c.red, c.green, c.blue, c.depth);
         EXPECT_EQ(format.pixelOf(c.color), c.pixel) << std::hex << c.red << " depth " << std::dec << c.depth;
+        // A row converted at once gives each colour's pixel, from any
+        // starting byte.
+        const uint32_t row[] = {c.color, 0x00FFFFFF, 0, 0x00123456, c.color, 0x00ABCDEF, 0x00808080};
+        constexpr int32_t kCount = static_cast<int32_t>(std::size(row));
+        char bytes[kCount * 4 + 1] = {};
+        format.convertRow(row, bytes + 1, kCount);
+        for (int32_t i = 0; i < kCount; ++i) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, bytes + 1 + i * 4, 4);
+            EXPECT_EQ(pixel, format.pixelOf(row[i])) << std::hex << c.red << " colour " << row[i];
+        }
     }
 }
 
