@@ -18,4 +18,20 @@ inline float finiteOrZero(float x) noexcept {
     return std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
+// Recursion state is checked once per block, after it has been stored back:
+// a NaN or infinite setting, or input so large that a recursion overflowed,
+// would otherwise keep the state (and so the output) NaN for the rest of the
+// session. State that fails the check restarts from its initial value; state
+// that passes is left untouched, bit for bit.
+inline bool isFiniteSample(float x) noexcept { return std::fabs(x) <= std::numeric_limits<float>::max(); }
+
+// An LFO phase that one subtraction of the full circle left at or beyond the
+// circle: only an increment of a circle or more (a speed thousands of times
+// the knob's range) gets here. The exact remainder keeps the phase inside
+// [0, circle) for any finite speed; an infinite increment restarts it at 0.
+inline float wrapFarPhase(float phase, float circle) noexcept {
+    const float r = std::fmod(phase, circle);
+    return r >= 0.0f && r < circle ? r : 0.0f;
+}
+
 }  // namespace zelta

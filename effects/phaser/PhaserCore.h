@@ -75,7 +75,10 @@ public:
     float lastLeftOutput() const noexcept { return lastLeft; }
     float lastRightOutput() const noexcept { return lastRight; }
 
-    // Audio thread: the mutable state out for a block and back once.
+    // Audio thread: the mutable state out for a block and back once. A
+    // channel whose chain state is no longer finite is stored as it was at
+    // construction, so the phaser recovers by itself once the settings and
+    // the input are sane again; finite state is stored bit for bit.
     State loadState() const noexcept;
     void storeState(const State& s) noexcept;
 
@@ -107,7 +110,12 @@ private:
         const float high = sweepMax.load(std::memory_order_relaxed);
         const float d = low + (std::sin(lfo) + 1.0f) * 0.5f * (high - low);
         lfo = lfo + lfoIncrement.load(std::memory_order_relaxed);
-        if (lfo >= kPhaserCircle) lfo = lfo - kPhaserCircle;
+        if (lfo >= kPhaserCircle) {
+            lfo = lfo - kPhaserCircle;
+            // Only an increment of a circle or more needs more than one
+            // subtraction; the phase stays in [0, circle) for any speed.
+            if (lfo >= kPhaserCircle) lfo = wrapFarPhase(lfo, kPhaserCircle);
+        }
         return d;
     }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Cubic saturation followed by a per-channel gain rider: instant attack onto
-// 1/|s| (read from a reciprocal table instead of dividing), release towards
-// 1.0 by a fixed fraction of the gap per frame.
+// 1/|s| (read from a reciprocal table instead of dividing, up to the table's
+// end), release towards 1.0 by a fixed fraction of the gap per frame.
 
 #include <cmath>
 #include <memory>
+
+#include "effects/common/SampleGuards.h"
 
 namespace zelta {
 
@@ -39,18 +41,27 @@ public:
         float right;
     };
     Gains loadGains() const noexcept { return {leftGain, rightGain}; }
+    // Stored back once per block; a gain that is not finite restarts at 1.0.
     void storeGains(Gains g) noexcept {
-        leftGain = g.left;
-        rightGain = g.right;
+        leftGain = isFiniteSample(g.left) ? g.left : 1.0f;
+        rightGain = isFiniteSample(g.right) ? g.right : 1.0f;
     }
 
     // The two halves of one sample's limiting: the saturation and its gain
     // target depend only on the sample (so a block can compute them ahead),
     // the gain ride depends on the previous gain.
-    static float saturate(float x) noexcept { return x - x * x * x * kOneSixth; }
+    //
+    // A cubic that overflowed (a wet sample beyond about 1e13, or a
+    // non-finite one) comes out as silence: no gain could bring an infinite
+    // or NaN sample back to a finite one of magnitude 1 or less.
+    static float saturate(float x) noexcept { return finiteOrZero(x - x * x * x * kOneSixth); }
+    // Within the table's range the target is read from it; beyond, where the
+    // table has no entry, it is the reciprocal itself, so that whatever the
+    // filter hands over leaves the limiter at a magnitude of about 1 at most.
     float targetGain(float s) const noexcept {
-        float a = std::fabs(s) * kTableScale;
-        if (!(a <= kMaxPosition)) a = kMaxPosition;  // NaN too keeps the index inside the table
+        const float m = std::fabs(s);
+        const float a = m * kTableScale;
+        if (!(a <= kMaxPosition)) return 1.0f / m;
         const int i = static_cast<int>(a);
         return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
     }

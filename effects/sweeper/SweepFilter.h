@@ -44,8 +44,15 @@ public:
     float getIncrement() const noexcept { return increment.load(std::memory_order_relaxed); }
 
     // Audio thread: copy the state out for a block and back once after it.
+    // Stored back once per block: a channel whose history is no longer
+    // finite restarts from silence, so the filter recovers by itself once
+    // the settings and the input are sane again.
     State loadState() const noexcept { return state; }
-    void storeState(const State& s) noexcept { state = s; }
+    void storeState(const State& s) noexcept {
+        state = s;
+        recover(state.left);
+        recover(state.right);
+    }
 
     float getDepthSource() const noexcept { return depthSource.load(std::memory_order_relaxed); }
     float getFrequencySource() const noexcept { return frequencySource.load(std::memory_order_relaxed); }
@@ -61,9 +68,14 @@ public:
         s.f = limitCutoff(getFrequencySource() * s.lfo);
     }
 
+    // The phase stays in [0, circle) whatever the speed, which keeps the fast
+    // sine's argument inside the range it handles.
     void nextPhase(float& phase) const noexcept {
         phase = phase + increment.load(std::memory_order_relaxed);
-        if (phase >= kSweepCircle) phase = phase - kSweepCircle;
+        if (phase >= kSweepCircle) {
+            phase = phase - kSweepCircle;
+            if (phase >= kSweepCircle) phase = wrapFarPhase(phase, kSweepCircle);
+        }
     }
 
     static float limitResonance(float q) noexcept { return q > 0.99f ? 0.99f : q; }
@@ -91,6 +103,10 @@ public:
     }
 
 private:
+    static void recover(Channel& c) noexcept {
+        if (!(isFiniteSample(c.b0) && isFiniteSample(c.b1))) c = Channel{};
+    }
+
     std::atomic<float> speed{0.0f};
     std::atomic<float> depthSource{0.0f};
     std::atomic<float> frequencySource{0.0f};
