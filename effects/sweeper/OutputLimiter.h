@@ -50,18 +50,16 @@ public:
     // The two halves of one sample's limiting: the saturation and its gain
     // target depend only on the sample (so a block can compute them ahead),
     // the gain ride depends on the previous gain.
-    //
-    // A cubic that overflowed (a wet sample beyond about 1e13, or a
-    // non-finite one) comes out as silence: no gain could bring an infinite
-    // or NaN sample back to a finite one of magnitude 1 or less.
-    static float saturate(float x) noexcept { return finiteOrZero(x - x * x * x * kOneSixth); }
-    // Within the table's range the target is read from it; beyond, where the
-    // table has no entry, it is the reciprocal itself, so that whatever the
-    // filter hands over leaves the limiter at a magnitude of about 1 at most.
-    float targetGain(float s) const noexcept {
-        const float m = std::fabs(s);
-        const float a = m * kTableScale;
-        if (!(a <= kMaxPosition)) return 1.0f / m;
+    static float saturate(float x) noexcept { return x - x * x * x * kOneSixth; }
+    // The gain target of saturated sample s. Within the table's range it is
+    // read from the table; beyond, where the table has no entry, it is the
+    // reciprocal itself, so that whatever the filter hands over leaves the
+    // limiter at a magnitude of about 1 at most. A sample the cubic overflowed
+    // (a wet sample beyond about 1e13, or a non-finite one) has no finite
+    // gain that brings it back; it becomes silence (s = 0, target 1).
+    float targetGain(float& s) const noexcept {
+        const float a = std::fabs(s) * kTableScale;
+        if (!(a <= kMaxPosition)) return farTarget(s);
         const int i = static_cast<int>(a);
         return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
     }
@@ -72,12 +70,20 @@ public:
 
     // One sample of one channel with its gain.
     float limit(float x, float& gain) const noexcept {
-        const float s = saturate(x);
+        float s = saturate(x);
         gain = ride(targetGain(s), gain);
         return s * gain;
     }
 
 private:
+    static float farTarget(float& s) noexcept {
+        if (!isFiniteSample(s)) {
+            s = 0.0f;
+            return 1.0f;
+        }
+        return 1.0f / std::fabs(s);
+    }
+
     double releaseCoefficient = 0.0;
     float leftGain = 1.0f;
     float rightGain = 1.0f;

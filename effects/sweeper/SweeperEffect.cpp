@@ -105,13 +105,17 @@ void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& stat
     const int32_t n = run.frames;
     // The shared settings are read once for each frame, in the frame's order,
     // so a change from another thread applies from the next frame on.
+    // (The phase lives in a local: the array stores could otherwise alias
+    // it and put a reload into its recursion.)
     float phase[kRunLength], depth[kRunLength], frequency[kRunLength];
+    float at = state.phase;
     for (int32_t k = 0; k < n; ++k) {
-        phase[k] = state.phase;
-        sweepFilter.nextPhase(state.phase);
+        phase[k] = at;
+        sweepFilter.nextPhase(at);
         depth[k] = sweepFilter.getDepthSource();
         frequency[k] = sweepFilter.getFrequencySource();
     }
+    state.phase = at;
 
     float lfo[kRunLength], q[kRunLength], f[kRunLength], g[kRunLength], fb[kRunLength];
     float cleanL[kRunLength], cleanR[kRunLength];
@@ -133,8 +137,8 @@ void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& stat
     float gainL = limiterGains.left;
     float gainR = limiterGains.right;
     for (int32_t k = 0; k < n; ++k) {
-        const float sL = OutputLimiter::saturate(SweepFilter::step(left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
-        const float sR = OutputLimiter::saturate(SweepFilter::step(right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        float sL = OutputLimiter::saturate(SweepFilter::step(left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        float sR = OutputLimiter::saturate(SweepFilter::step(right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
         gainL = outputLimiter.ride(outputLimiter.targetGain(sL), gainL);
         gainR = outputLimiter.ride(outputLimiter.targetGain(sR), gainR);
         write<Accumulate>(run, k, mix.dry * cleanL[k] + mix.wet * (sL * gainL), mix.dry * cleanR[k] + mix.wet * (sR * gainR));
