@@ -168,10 +168,9 @@ TEST(TremoloSignal, LfoPhaseStaysUsableForAnySpeed) {
             const TremoloLfo::Phases phases = effect->lfo().loadPhases();
             for (float phase : {phases.left, phases.right}) {
                 EXPECT_TRUE(std::isfinite(phase)) << speed;
-                if (onTheCircle) EXPECT_TRUE(phase >= 0.0f && phase < kTremoloCircle) << speed << " " << phase;
+                EXPECT_TRUE(!onTheCircle || (phase >= 0.0f && phase < kTremoloCircle)) << speed << " " << phase;
             }
-            if (onTheCircle)
-                for (float sample : block.outLeft) ASSERT_TRUE(std::isfinite(sample)) << speed;
+            for (float sample : block.outLeft) ASSERT_TRUE(!onTheCircle || std::isfinite(sample)) << speed;
         }
     }
 }
