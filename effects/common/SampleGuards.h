@@ -25,12 +25,16 @@ inline float finiteOrZero(float x) noexcept {
 // that passes is left untouched, bit for bit.
 inline bool isFiniteSample(float x) noexcept { return std::fabs(x) <= std::numeric_limits<float>::max(); }
 
-// An LFO phase that one subtraction of the full circle left at or beyond the
-// circle: only an increment of a circle or more (a speed thousands of times
-// the knob's range) gets here. The exact remainder keeps the phase inside
-// [0, circle) for any finite speed; an infinite increment restarts it at 0.
-inline float wrapFarPhase(float phase, float circle) noexcept {
-    const float r = std::fmod(phase, circle);
+// LFOs at a speed far beyond the knob's range: an angle (a phase advance per
+// step, or a phase) of a circle or more is reduced to its exact remainder,
+// which makes no difference to a sine; an infinite one becomes 0. Angles
+// below a circle (every speed up to thousands of times the knob's range)
+// pass unchanged. With its advance reduced, an LFO's phase + advance stays
+// below two circles, so its one subtraction per step keeps the phase on the
+// circle for any finite speed.
+inline float reduceToCircle(float angle, float circle) noexcept {
+    if (angle < circle) return angle;
+    const float r = std::fmod(angle, circle);
     return r >= 0.0f && r < circle ? r : 0.0f;
 }
 

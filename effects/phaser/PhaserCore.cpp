@@ -12,7 +12,9 @@ void PhaserCore::setRange(float lowHz, float highHz) noexcept {
 
 void PhaserCore::setSpeed(float speed) noexcept {
     const float used = speed > 0.0f ? speed : kSubstituteSpeed;
-    lfoIncrement.store(used * kPhaserRatePerStep * kPhaserCircle, std::memory_order_relaxed);
+    // Below a circle, so the phase stays in [0, circle) for any speed.
+    lfoIncrement.store(reduceToCircle(used * kPhaserRatePerStep * kPhaserCircle, kPhaserCircle),
+                       std::memory_order_relaxed);
 }
 
 void PhaserCore::setFeedback(float amount) noexcept {

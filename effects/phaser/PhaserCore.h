@@ -110,12 +110,7 @@ private:
         const float high = sweepMax.load(std::memory_order_relaxed);
         const float d = low + (std::sin(lfo) + 1.0f) * 0.5f * (high - low);
         lfo = lfo + lfoIncrement.load(std::memory_order_relaxed);
-        if (lfo >= kPhaserCircle) {
-            lfo = lfo - kPhaserCircle;
-            // Only an increment of a circle or more needs more than one
-            // subtraction; the phase stays in [0, circle) for any speed.
-            if (lfo >= kPhaserCircle) lfo = wrapFarPhase(lfo, kPhaserCircle);
-        }
+        if (lfo >= kPhaserCircle) lfo = lfo - kPhaserCircle;
         return d;
     }
 

@@ -35,7 +35,8 @@ public:
     void setSpeed(float value) noexcept {
         const float used = value > 0.0f ? value : 0.1f;
         speed.store(used, std::memory_order_relaxed);
-        increment.store(used * kSweepRatePerFrame * kSweepCircle, std::memory_order_relaxed);
+        increment.store(reduceToCircle(used * kSweepRatePerFrame * kSweepCircle, kSweepCircle),
+                        std::memory_order_relaxed);
     }
     void setDepth(float value) noexcept { depthSource.store(value, std::memory_order_relaxed); }
     void setFrequency(float value) noexcept { frequencySource.store(value, std::memory_order_relaxed); }
@@ -68,14 +69,11 @@ public:
         s.f = limitCutoff(getFrequencySource() * s.lfo);
     }
 
-    // The phase stays in [0, circle) whatever the speed, which keeps the fast
-    // sine's argument inside the range it handles.
+    // With the increment below a circle (setSpeed sees to it) the phase
+    // stays in [0, circle), the range the fast sine reduces exactly.
     void nextPhase(float& phase) const noexcept {
         phase = phase + increment.load(std::memory_order_relaxed);
-        if (phase >= kSweepCircle) {
-            phase = phase - kSweepCircle;
-            if (phase >= kSweepCircle) phase = wrapFarPhase(phase, kSweepCircle);
-        }
+        if (phase >= kSweepCircle) phase = phase - kSweepCircle;
     }
 
     static float limitResonance(float q) noexcept { return q > 0.99f ? 0.99f : q; }

@@ -51,7 +51,8 @@ public:
     static void advance(float& phase, float step) noexcept {
         const float sum = phase + step;
         phase = sum >= kTremoloCircle ? sum - kTremoloCircle : sum;
-        if (phase >= kTremoloCircle) phase = wrapFarPhase(phase, kTremoloCircle);
+        // Still a circle or more only after a step of a circle or more.
+        if (phase >= kTremoloCircle) phase = reduceToCircle(phase, kTremoloCircle);
     }
 
     // 0.5 + 0.5 * depth * sin(phase), in the order that fixes its rounding.
