@@ -12,7 +12,9 @@ void PhaserCore::setRange(float lowHz, float highHz) noexcept {
 
 void PhaserCore::setSpeed(float speed) noexcept {
     const float used = speed > 0.0f ? speed : kSubstituteSpeed;
-    lfoIncrement.store(used * kPhaserRatePerStep * kPhaserCircle, std::memory_order_relaxed);
+    // Below a circle, so the phase stays in [0, circle) for any speed.
+    lfoIncrement.store(reduceToCircle(used * kPhaserRatePerStep * kPhaserCircle, kPhaserCircle),
+                       std::memory_order_relaxed);
 }
 
 void PhaserCore::setFeedback(float amount) noexcept {
@@ -28,12 +30,29 @@ PhaserCore::State PhaserCore::loadState() const noexcept {
     return s;
 }
 
+namespace {
+
+bool laneIsFinite(const PhaserCore::State& s, int lane) noexcept {
+    bool finite = isFiniteSample(s.coefficient[lane]) && isFiniteSample(s.last[lane]);
+    for (const FloatPair& z : s.z) finite = finite && isFiniteSample(z[lane]);
+    return finite;
+}
+
+}  // namespace
+
 void PhaserCore::storeState(const State& s) noexcept {
+    State kept = s;
+    for (int lane : {kLeft, kRight}) {
+        if (laneIsFinite(kept, lane)) continue;
+        kept.coefficient[lane] = 0.0f;
+        kept.last[lane] = 0.0f;
+        for (FloatPair& z : kept.z) z[lane] = 0.0f;
+    }
     for (int i = 0; i < kNumStages; ++i)
-        stages[i] = {s.coefficient[kLeft], s.z[i][kLeft], s.coefficient[kRight], s.z[i][kRight]};
-    phase = s.lfoPhase;
-    lastLeft = s.last[kLeft];
-    lastRight = s.last[kRight];
+        stages[i] = {kept.coefficient[kLeft], kept.z[i][kLeft], kept.coefficient[kRight], kept.z[i][kRight]};
+    phase = kept.lfoPhase;
+    lastLeft = kept.last[kLeft];
+    lastRight = kept.last[kRight];
 }
 
 float PhaserCore::tickLeft(float x) noexcept {

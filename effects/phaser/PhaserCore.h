@@ -75,7 +75,10 @@ public:
     float lastLeftOutput() const noexcept { return lastLeft; }
     float lastRightOutput() const noexcept { return lastRight; }
 
-    // Audio thread: the mutable state out for a block and back once.
+    // Audio thread: the mutable state out for a block and back once. A
+    // channel whose chain state is no longer finite is stored as it was at
+    // construction, so the phaser recovers by itself once the settings and
+    // the input are sane again; finite state is stored bit for bit.
     State loadState() const noexcept;
     void storeState(const State& s) noexcept;
 

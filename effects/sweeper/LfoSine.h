@@ -4,6 +4,7 @@
 // no branches). The same function serves the per-frame and the batched
 // paths, so both give identical bits.
 
+#include <cmath>
 #include <cstdint>
 
 namespace zelta {
@@ -17,7 +18,11 @@ inline constexpr float kInverseTwoPi = 0.159154943f;
 
 inline float lfoSine(float x) noexcept {
     // Whole turns away; phases are never negative, so truncation is the floor.
-    const float turns = static_cast<float>(static_cast<int32_t>(x * kInverseTwoPi));
+    // Beyond 2^23 turns (far past any phase an LFO holds) or for a NaN the
+    // conversion to an integer would be undefined; such arguments skip it and
+    // end up at some value within [-1, 1] (NaN stays NaN).
+    const float t = x * kInverseTwoPi;
+    const float turns = static_cast<float>(static_cast<int32_t>(std::fabs(t) < 8388608.0f ? t : 0.0f));
     float r = (x - turns * kTwoPiHigh) - turns * kTwoPiLow;
     r = r > kPiHigh ? (r - kTwoPiHigh) - kTwoPiLow : r;
     // Fold onto [-pi/2, pi/2], where the odd series converges fast:

@@ -1,10 +1,12 @@
 #pragma once
 // Cubic saturation followed by a per-channel gain rider: instant attack onto
-// 1/|s| (read from a reciprocal table instead of dividing), release towards
-// 1.0 by a fixed fraction of the gap per frame.
+// 1/|s| (read from a reciprocal table instead of dividing, up to the table's
+// end), release towards 1.0 by a fixed fraction of the gap per frame.
 
 #include <cmath>
 #include <memory>
+
+#include "effects/common/SampleGuards.h"
 
 namespace zelta {
 
@@ -39,18 +41,25 @@ public:
         float right;
     };
     Gains loadGains() const noexcept { return {leftGain, rightGain}; }
+    // Stored back once per block; a gain that is not finite restarts at 1.0.
     void storeGains(Gains g) noexcept {
-        leftGain = g.left;
-        rightGain = g.right;
+        leftGain = isFiniteSample(g.left) ? g.left : 1.0f;
+        rightGain = isFiniteSample(g.right) ? g.right : 1.0f;
     }
 
     // The two halves of one sample's limiting: the saturation and its gain
     // target depend only on the sample (so a block can compute them ahead),
     // the gain ride depends on the previous gain.
     static float saturate(float x) noexcept { return x - x * x * x * kOneSixth; }
-    float targetGain(float s) const noexcept {
-        float a = std::fabs(s) * kTableScale;
-        if (!(a <= kMaxPosition)) a = kMaxPosition;  // NaN too keeps the index inside the table
+    // The gain target of saturated sample s. Within the table's range it is
+    // read from the table; beyond, where the table has no entry, it is the
+    // reciprocal itself, so that whatever the filter hands over leaves the
+    // limiter at a magnitude of about 1 at most. A sample the cubic overflowed
+    // (a wet sample beyond about 1e13, or a non-finite one) has no finite
+    // gain that brings it back; it becomes silence (s = 0, target 1).
+    float targetGain(float& s) const noexcept {
+        const float a = std::fabs(s) * kTableScale;
+        if (!(a <= kMaxPosition)) return farTarget(s);
         const int i = static_cast<int>(a);
         return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
     }
@@ -61,12 +70,20 @@ public:
 
     // One sample of one channel with its gain.
     float limit(float x, float& gain) const noexcept {
-        const float s = saturate(x);
+        float s = saturate(x);
         gain = ride(targetGain(s), gain);
         return s * gain;
     }
 
 private:
+    static float farTarget(float& s) noexcept {
+        if (!isFiniteSample(s)) {
+            s = 0.0f;
+            return 1.0f;
+        }
+        return 1.0f / std::fabs(s);
+    }
+
     double releaseCoefficient = 0.0;
     float leftGain = 1.0f;
     float rightGain = 1.0f;

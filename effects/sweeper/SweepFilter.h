@@ -35,7 +35,8 @@ public:
     void setSpeed(float value) noexcept {
         const float used = value > 0.0f ? value : 0.1f;
         speed.store(used, std::memory_order_relaxed);
-        increment.store(used * kSweepRatePerFrame * kSweepCircle, std::memory_order_relaxed);
+        increment.store(reduceToCircle(used * kSweepRatePerFrame * kSweepCircle, kSweepCircle),
+                        std::memory_order_relaxed);
     }
     void setDepth(float value) noexcept { depthSource.store(value, std::memory_order_relaxed); }
     void setFrequency(float value) noexcept { frequencySource.store(value, std::memory_order_relaxed); }
@@ -44,8 +45,15 @@ public:
     float getIncrement() const noexcept { return increment.load(std::memory_order_relaxed); }
 
     // Audio thread: copy the state out for a block and back once after it.
+    // Stored back once per block: a channel whose history is no longer
+    // finite restarts from silence, so the filter recovers by itself once
+    // the settings and the input are sane again.
     State loadState() const noexcept { return state; }
-    void storeState(const State& s) noexcept { state = s; }
+    void storeState(const State& s) noexcept {
+        state = s;
+        recover(state.left);
+        recover(state.right);
+    }
 
     float getDepthSource() const noexcept { return depthSource.load(std::memory_order_relaxed); }
     float getFrequencySource() const noexcept { return frequencySource.load(std::memory_order_relaxed); }
@@ -61,6 +69,8 @@ public:
         s.f = limitCutoff(getFrequencySource() * s.lfo);
     }
 
+    // With the increment below a circle (setSpeed sees to it) the phase
+    // stays in [0, circle), the range the fast sine reduces exactly.
     void nextPhase(float& phase) const noexcept {
         phase = phase + increment.load(std::memory_order_relaxed);
         if (phase >= kSweepCircle) phase = phase - kSweepCircle;
@@ -91,6 +101,10 @@ public:
     }
 
 private:
+    static void recover(Channel& c) noexcept {
+        if (!(isFiniteSample(c.b0) && isFiniteSample(c.b1))) c = Channel{};
+    }
+
     std::atomic<float> speed{0.0f};
     std::atomic<float> depthSource{0.0f};
     std::atomic<float> frequencySource{0.0f};

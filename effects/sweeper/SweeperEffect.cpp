@@ -67,8 +67,10 @@ void SweeperEffect::processReplacing(float** inputs, float** outputs, int32_t sa
 // Frames are worked through in runs. Within a run of processed frames,
 // everything that does not depend on the previous frame (the LFO sines, the
 // filter coefficients) is computed for the whole run in loops the compiler
-// vectorises; only the filter and gain recursions stay serial. Power is read
-// for every frame, and a run is cut wherever it changes.
+// vectorises; only the filter and gain recursions stay serial. Power, Depth,
+// Frequency and the LFO increment are read for every frame (a run is cut
+// wherever Power changes); Mix once per block. The state goes back once per
+// block, where anything that is no longer finite restarts.
 template <bool Accumulate>
 void SweeperEffect::processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
     const float mix = values[kMix].get();
@@ -101,21 +103,28 @@ template <bool Accumulate>
 void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& state,
                                OutputLimiter::Gains& limiterGains) const noexcept {
     const int32_t n = run.frames;
-    float phase[kRunLength];
+    // The shared settings are read once for each frame, in the frame's order,
+    // so a change from another thread applies from the next frame on.
+    // (The phase lives in a local: the array stores could otherwise alias
+    // it and put a reload into its recursion.)
+    float phase[kRunLength], depth[kRunLength], frequency[kRunLength];
+    float at = state.phase;
     for (int32_t k = 0; k < n; ++k) {
-        phase[k] = state.phase;
-        sweepFilter.nextPhase(state.phase);
+        phase[k] = at;
+        sweepFilter.nextPhase(at);
+        depth[k] = sweepFilter.getDepthSource();
+        frequency[k] = sweepFilter.getFrequencySource();
     }
+    state.phase = at;
 
-    const float q = SweepFilter::limitResonance(sweepFilter.getDepthSource());
-    const float frequency = sweepFilter.getFrequencySource();
-    float lfo[kRunLength], f[kRunLength], g[kRunLength], fb[kRunLength];
+    float lfo[kRunLength], q[kRunLength], f[kRunLength], g[kRunLength], fb[kRunLength];
     float cleanL[kRunLength], cleanR[kRunLength];
     for (int32_t k = 0; k < n; ++k) {
         lfo[k] = SweepFilter::lfoValue(phase[k]);
-        f[k] = SweepFilter::limitCutoff(frequency * lfo[k]);
+        q[k] = SweepFilter::limitResonance(depth[k]);
+        f[k] = SweepFilter::limitCutoff(frequency[k] * lfo[k]);
         g[k] = 1.0f - f[k];
-        fb[k] = SweepFilter::feedback(g[k], q);
+        fb[k] = SweepFilter::feedback(g[k], q[k]);
         cleanL[k] = finiteOrZero(run.in0[k]);
         cleanR[k] = finiteOrZero(run.in1[k]);
     }
@@ -128,8 +137,8 @@ void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& stat
     float gainL = limiterGains.left;
     float gainR = limiterGains.right;
     for (int32_t k = 0; k < n; ++k) {
-        const float sL = OutputLimiter::saturate(SweepFilter::step(left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
-        const float sR = OutputLimiter::saturate(SweepFilter::step(right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        float sL = OutputLimiter::saturate(SweepFilter::step(left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
+        float sR = OutputLimiter::saturate(SweepFilter::step(right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
         gainL = outputLimiter.ride(outputLimiter.targetGain(sL), gainL);
         gainR = outputLimiter.ride(outputLimiter.targetGain(sR), gainR);
         write<Accumulate>(run, k, mix.dry * cleanL[k] + mix.wet * (sL * gainL), mix.dry * cleanR[k] + mix.wet * (sR * gainR));
@@ -140,7 +149,7 @@ void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& stat
     limiterGains.right = gainR;
 
     state.lfo = lfo[n - 1];
-    state.q = q;
+    state.q = q[n - 1];
     state.f = f[n - 1];
 }
 

@@ -111,6 +111,12 @@ void TremoloEffect::processBlock(float** inputs, float** outputs, int32_t sample
         }
     }
     tremoloLfo.storePhases(phases);
+    // Once per block: a channel whose Color filter is no longer finite (a
+    // NaN or infinite coefficient, 1.0 from Color 1.125, or overflowing
+    // input) restarts from silence.
+    for (int32_t c = 0; c < 2; ++c) {
+        if (!(isFiniteSample(stage0[c]) && isFiniteSample(stage1[c]))) stage0[c] = stage1[c] = 0.0f;
+    }
 }
 
 float TremoloEffect::filterSample(float x, float f, float q, int32_t channel) noexcept {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "effects/common/SampleGuards.h"
 
 namespace zelta {
 
@@ -29,19 +30,29 @@ public:
     float getSpeed() const noexcept { return speed.load(std::memory_order_relaxed); }
     float getDepth() const noexcept { return depth.load(std::memory_order_relaxed); }
 
-    // Audio thread: phases out into locals for a block and back once.
+    // Audio thread: phases out into locals for a block and back once. A
+    // phase that is no longer finite (a NaN or infinite speed, or a negative
+    // one far out of range that ran the phase past the float range) restarts
+    // at 0, so the LFO recovers once the speed is sane again.
     Phases loadPhases() const noexcept { return phases; }
-    void storePhases(Phases p) noexcept { phases = p; }
+    void storePhases(Phases p) noexcept {
+        phases.left = isFiniteSample(p.left) ? p.left : 0.0f;
+        phases.right = isFiniteSample(p.right) ? p.right : 0.0f;
+    }
 
     // Phase advance per frame at the speed set now.
     float increment() const noexcept {
         return speed.load(std::memory_order_relaxed) * kTremoloRatePerFrame * kTremoloCircle;
     }
 
-    // One frame of one phase; the phase stays in [0, circle).
+    // One frame of one phase; a phase that starts in [0, circle) stays there
+    // for any finite non-negative step. (A negative speed runs the phase down
+    // without a wrap.)
     static void advance(float& phase, float step) noexcept {
         const float sum = phase + step;
         phase = sum >= kTremoloCircle ? sum - kTremoloCircle : sum;
+        // Still a circle or more only after a step of a circle or more.
+        if (phase >= kTremoloCircle) phase = reduceToCircle(phase, kTremoloCircle);
     }
 
     // 0.5 + 0.5 * depth * sin(phase), in the order that fixes its rounding.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,54 @@ TEST_P(EffectRecord, BothAudioEntriesWorkWhateverTheFlagsSay) {
         effect().process(untouched.inputs(), untouched.outputs(), frames);
     }
     for (float sample : untouched.outLeft) EXPECT_EQ(sample, 0.75f);
+}
+
+// Renders `blocks` blocks of 256 frames, of program material or of a burst
+// of constant (or sign-alternating) input, and answers the index of the last
+// frame, counted from the first of these blocks, whose output is not finite,
+// or -1.
+int lastNonFiniteFrame(host::HostedEffect& effect, int blocks, float burst = 0.0f, bool alternate = false) {
+    testing::StereoBlock block(256);
+    int last = -1;
+    for (int b = 0; b < blocks; ++b) {
+        block.fillNoise(static_cast<uint32_t>(b) + 1u);
+        for (int i = 0; i < block.frames() && burst != 0.0f; ++i)
+            block.inLeft[i] = block.inRight[i] = alternate && i % 2 == 1 ? -burst : burst;
+        effect.processReplacing(block.inputs(), block.outputs(), block.frames());
+        for (int i = 0; i < block.frames(); ++i)
+            if (!std::isfinite(block.outLeft[i]) || !std::isfinite(block.outRight[i])) last = b * block.frames() + i;
+    }
+    return last;
+}
+
+// One bad value, or a burst of enormous input, may spoil the output while it
+// lasts; once the value is back at its default, or the input is sane again,
+// the effect must recover by itself: from 300 frames on, every sample is
+// finite. One instance takes every case in turn, as a session would.
+TEST_P(EffectRecord, NoValueOrInputBurstLeavesTheEffectBroken) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float badValues[] = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, -kMax, -1e6f, -10.0f, -1.0f,
+                               1.125f, 2.0f, 10.0f, 1e6f, kMax};
+    constexpr int kHeldBlocks = 16;  // 4096 frames
+    constexpr int kAfterBlocks = 8;
+    constexpr int kGrace = 300;
+    for (int32_t index = 0; index < numParams(); ++index) {
+        const ParameterRow& parameter = GetParam().parameters[index];
+        for (float bad : badValues) {
+            effect().setParameter(index, bad);
+            lastNonFiniteFrame(effect(), kHeldBlocks);
+            effect().setParameter(index, parameter.defaultValue);
+            EXPECT_LT(lastNonFiniteFrame(effect(), kAfterBlocks), kGrace) << parameter.name << "= " << bad;
+        }
+    }
+    for (float burst : {1e10f, 1e20f, 1e30f, 1e38f, kMax}) {
+        for (bool alternate : {false, true}) {
+            lastNonFiniteFrame(effect(), kHeldBlocks, burst, alternate);
+            EXPECT_LT(lastNonFiniteFrame(effect(), kAfterBlocks), kGrace)
+                << "burst " << burst << (alternate ? " alternating" : "");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlugins, EffectRecord, ::testing::ValuesIn(kPlugins),

@@ -118,6 +118,23 @@ TEST(PhaserSignal, OneLfoCycleLasts4000OverSpeedFrames) {
     }
 }
 
+// However fast the LFO is asked to run, its phase stays on the circle and
+// the output stays finite.
+TEST(PhaserSignal, LfoPhaseStaysOnTheCircleForAnySpeed) {
+    for (float speed : {1e4f, 1e6f, 1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
+        auto effect = makePhaser({{PhaserEffect::kLfoSpeed, speed}});
+        for (int frames : {1, 37, 512}) {
+            StereoBlock block(frames);
+            block.fillNoise(static_cast<uint32_t>(frames));
+            run(*effect, block);
+            const float phase = effect->core().lfoPhase();
+            EXPECT_TRUE(phase >= 0.0f && phase < kPhaserCircle) << speed << " " << phase;
+            for (int i = 0; i < frames; ++i)
+                ASSERT_TRUE(std::isfinite(block.outLeft[i]) && std::isfinite(block.outRight[i])) << speed << " " << i;
+        }
+    }
+}
+
 TEST(PhaserSignal, RightChannelRunsOneIncrementAhead) {
     auto effect = makePhaser({{PhaserEffect::kLfoSpeed, 1.0f}});
     const float increment = effect->core().getLfoIncrement();

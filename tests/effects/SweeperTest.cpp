@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -266,8 +267,11 @@ using testing::referenceSignal;
 using testing::StereoBuffer;
 
 // The signal path written out frame by frame, the plain way; the effect's
-// batched block loop must give exactly the same bits.
-StereoBuffer frameByFrame(const StereoBuffer& input, float speed, float depth, float frequency, float mix) {
+// batched block loop must give exactly the same bits. The state goes back to
+// its owners (which restart whatever is no longer finite) after every
+// `blockSize` frames, as at the end of each block.
+StereoBuffer frameByFrame(const StereoBuffer& input, float speed, float depth, float frequency, float mix,
+                          std::size_t blockSize) {
     SweepFilter filter;
     filter.setSpeed(speed);
     filter.setDepth(depth);
@@ -280,12 +284,20 @@ StereoBuffer frameByFrame(const StereoBuffer& input, float speed, float depth, f
     SweepFilter::State state = filter.loadState();
     StereoBuffer output(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
+        const float xL = finiteOrZero(input.left[i]), xR = finiteOrZero(input.right[i]);
         float wL, wR;
-        filter.tick(state, input.left[i] + 1e-20f, input.right[i] + 1e-20f, wL, wR);
+        filter.tick(state, xL + 1e-20f, xR + 1e-20f, wL, wR);
         wL = limiter.limit(wL, gainL);
         wR = limiter.limit(wR, gainR);
-        output.left[i] = dry * input.left[i] + wet * wL;
-        output.right[i] = dry * input.right[i] + wet * wR;
+        output.left[i] = dry * xL + wet * wL;
+        output.right[i] = dry * xR + wet * wR;
+        if ((i + 1) % blockSize == 0) {
+            filter.storeState(state);
+            state = filter.loadState();
+            limiter.storeGains({gainL, gainR});
+            gainL = limiter.loadGains().left;
+            gainR = limiter.loadGains().right;
+        }
     }
     return output;
 }
@@ -294,20 +306,128 @@ TEST(SweeperSignal, BlockLoopMatchesTheFrameByFrameDefinition) {
     struct Settings {
         float speed, depth, frequency, mix;
     };
+    // The last row drives the filter unstable, so its state overflows and
+    // restarts at block ends.
     const Settings table[] = {{0.65f, 0.8f, 0.3f, 0.7f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.5f},
-                              {0.2f, 0.95f, 0.7f, 0.3f}};
+                              {0.2f, 0.95f, 0.7f, 0.3f}, {0.65f, 0.8f, 10.0f, 0.7f}};
     StereoBuffer input = referenceSignal(9000);
     for (std::size_t i = 0; i < input.size(); ++i) input.left[i] *= 4.0f;  // drive the limiter too
     for (const auto& s : table) {
-        const StereoBuffer expected = frameByFrame(input, s.speed, s.depth, s.frequency, s.mix);
         for (int32_t block : {1, 31, 32, 33, 512}) {
+            const StereoBuffer expected =
+                frameByFrame(input, s.speed, s.depth, s.frequency, s.mix, static_cast<std::size_t>(block));
             SweeperEffect fresh(nullptr);
             fresh.setParameter(SweeperEffect::kLfoSpeed, s.speed);
             fresh.setParameter(SweeperEffect::kDepth, s.depth);
             fresh.setParameter(SweeperEffect::kFrequency, s.frequency);
             fresh.setParameter(SweeperEffect::kMix, s.mix);
             EXPECT_TRUE(render(fresh, input, block).bitIdentical(expected))
-                << "speed " << s.speed << " block " << block;
+                << "speed " << s.speed << " frequency " << s.frequency << " block " << block;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+using testing::StereoBuffer;
+
+// Inputs within +-1 of the kinds that excite the filter most: full-scale
+// noise, DC, an impulse train and a square wave (both channels alike).
+StereoBuffer boundedSignal(int kind, std::size_t frames) {
+    StereoBuffer b(frames);
+    uint32_t seed = 99;
+    for (std::size_t i = 0; i < frames; ++i) {
+        float x = 0.0f;
+        switch (kind) {
+            case 0:
+                seed = seed * 1664525u + 1013904223u;
+                x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                break;
+            case 1:
+                x = 1.0f;
+                break;
+            case 2:
+                x = i % 441 == 0 ? 1.0f : 0.0f;
+                break;
+            default:
+                x = (i / 50) % 2 == 0 ? 1.0f : -1.0f;
+                break;
+        }
+        b.left[i] = x;
+        b.right[i] = -x;
+    }
+    return b;
+}
+
+// With the cutoff at the LFO peak close to 1 the resonance grows without
+// bound; whatever the filter hands over, the limiter leaves it at about 1,
+// so the equal-power mix of two signals within +-1 stays within sqrt(2).
+TEST(SweeperSignal, OutputStaysWithinSqrtTwoForEveryInRangeSetting) {
+    const float speeds[] = {0.0f, 0.65f, 1.0f};  // 13 000 frames pass the LFO peak even at 0
+    const float depths[] = {0.0f, 0.5f, 0.8f, 0.95f, 0.99f, 1.0f};
+    const float frequencies[] = {0.0f, 0.3f, 0.9f, 1.0f};
+    const float mixes[] = {0.0f, 0.5f, 1.0f};
+    const float powers[] = {0.0f, 1.0f};
+    const float bound = std::sqrt(2.0f) * (1.0f + 4e-7f);
+    for (int kind = 0; kind < 4; ++kind) {
+        const StereoBuffer input = boundedSignal(kind, 13000);
+        for (float speed : speeds)
+            for (float depth : depths)
+                for (float frequency : frequencies)
+                    for (float mix : mixes)
+                        for (float power : powers) {
+                            SweeperEffect effect(nullptr);
+                            const float values[] = {speed, depth, frequency, mix, power};
+                            for (int32_t i = 0; i < SweeperEffect::kNumParameters; ++i)
+                                effect.setParameter(i, values[i]);
+                            const StereoBuffer output = render(effect, input, 256);
+                            float peak = 0.0f;
+                            for (std::size_t i = 0; i < output.size(); ++i)
+                                peak = std::max({peak, std::fabs(output.left[i]), std::fabs(output.right[i])});
+                            ASSERT_LE(peak, bound) << "signal " << kind << " speed " << speed << " depth " << depth
+                                                   << " frequency " << frequency << " mix " << mix << " power "
+                                                   << power;
+                        }
+    }
+}
+
+// Past the table's end the gain target is the reciprocal itself.
+TEST(SweeperSignal, LimiterLeavesAnySaturatedSampleAtAboutOne) {
+    OutputLimiter limiter;
+    limiter.setRelease(75.0f, 44100.0f);
+    for (float s : {8.0f, 9.5f, 100.0f, 3.7e5f, 1e20f, 3e38f, -8.0f, -1e30f}) {
+        EXPECT_EQ(limiter.targetGain(s), 1.0f / std::fabs(s)) << s;
+        EXPECT_LE(std::fabs(s * limiter.targetGain(s)), 1.0f + 1e-6f) << s;
+    }
+    // Wet samples whose cubic overflows, and non-finite ones, come out silent.
+    for (float x : {1e13f, -1e20f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+        float gain = 1.0f;
+        EXPECT_EQ(limiter.limit(x, gain), 0.0f) << x;
+        EXPECT_EQ(gain, 1.0f) << x;
+    }
+}
+
+// However fast the LFO is asked to run, its phase stays on the circle (so
+// the fast sine never sees an argument it cannot reduce) and the output
+// stays finite.
+TEST(SweeperSignal, LfoPhaseStaysOnTheCircleForAnySpeed) {
+    const float speeds[] = {5000.0f, 4.9e4f, 1e6f, 1e30f, std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::infinity()};
+    const StereoBuffer input = referenceSignal(2000);
+    for (float speed : speeds) {
+        SweeperEffect effect(nullptr);
+        effect.setParameter(SweeperEffect::kLfoSpeed, speed);
+        for (int32_t block : {1, 37, 512}) {
+            const StereoBuffer output = render(effect, input, block);
+            const float phase = effect.filter().loadState().phase;
+            EXPECT_TRUE(phase >= 0.0f && phase < kSweepCircle) << speed << " " << phase;
+            for (std::size_t i = 0; i < output.size(); ++i)
+                ASSERT_TRUE(std::isfinite(output.left[i]) && std::isfinite(output.right[i])) << speed << " " << i;
         }
     }
 }

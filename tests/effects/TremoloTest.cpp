@@ -151,6 +151,30 @@ TEST(TremoloSignal, SpeedZeroHoldsTheGainOfTheLastFrame) {
     for (float sample : held.outLeft) EXPECT_NEAR(sample, moving.outLeft.back(), 1e-6f);
 }
 
+// A forward LFO stays on the circle at any finite speed; a phase that an
+// infinite, NaN or enormous backward speed drove out of the float range
+// restarts at 0 by the end of the block.
+TEST(TremoloSignal, LfoPhaseStaysUsableForAnySpeed) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const std::pair<float, bool> cases[] = {{1e4f, true},  {1e30f, true},  {kMax, true},
+                                            {kInf, true},  {-kMax, false}, {-kInf, false},
+                                            {std::numeric_limits<float>::quiet_NaN(), false}};
+    for (const auto& [speed, onTheCircle] : cases) {
+        auto effect = makeTremolo({{TremoloEffect::kLfoSpeed, speed}});
+        for (int frames : {1, 37, 2048}) {
+            StereoBlock block(frames, 0.25f);
+            run(*effect, block);
+            const TremoloLfo::Phases phases = effect->lfo().loadPhases();
+            for (float phase : {phases.left, phases.right}) {
+                EXPECT_TRUE(std::isfinite(phase)) << speed;
+                EXPECT_TRUE(!onTheCircle || (phase >= 0.0f && phase < kTremoloCircle)) << speed << " " << phase;
+            }
+            for (float sample : block.outLeft) ASSERT_TRUE(!onTheCircle || std::isfinite(sample)) << speed;
+        }
+    }
+}
+
 TEST(TremoloSignal, SilenceStaysAtTheOffsetAndNeverDenormal) {
     const Settings settings[] = {
         {},
