@@ -6,17 +6,12 @@
 namespace zelta {
 namespace {
 
-constexpr const char* kCapabilities[] = {"1in1out", "1in2out", "2in2out"};
 constexpr const char* kDefaultName = "default";
 
 }  // namespace
 
-PhaserEffect::PhaserEffect(HostCallback hostCallback) : EffectExt(hostCallback, kNumPrograms, kNumParameters) {
-    setNumInputs(2);
-    setNumOutputs(2);
-    setFlagCanMono(true);
+PhaserEffect::PhaserEffect(HostCallback hostCallback) : EffectShell(hostCallback) {
     setFlagCanReplacing(true);
-    setUniqueId(fourCharCode("ZLph"));
 
     // The core keeps the rate of construction time (the frame's 44100 Hz) for
     // life; later rate changes from the host do not reach it.
@@ -62,10 +57,6 @@ void PhaserEffect::setParameter(int32_t index, float value) noexcept {
     // The bank is the edit buffer: the current program keeps what was sent,
     // before the speed floor, so recalling it applies the floor afresh.
     programs[currentProgram.load(std::memory_order_relaxed)].values[index].set(value);
-}
-
-float PhaserEffect::getParameter(int32_t index) noexcept {
-    return isParameterIndex(index, kNumParameters) ? values[index].get() : 0.0f;
 }
 
 void PhaserEffect::setProgram(int32_t program) {
@@ -147,26 +138,5 @@ bool PhaserEffect::getProgramNameIndexed(int32_t, int32_t index, char* text) {
     copyText(text, programs[index].name);
     return true;
 }
-
-// Labels stay whatever the host had in its buffer.
-void PhaserEffect::getParamLabel(int32_t, char*) {}
-
-void PhaserEffect::getParamDisplay(int32_t index, char* text) {
-    writeParameterDisplay(*this, kParameters, index, getParameter(index), text);
-}
-
-void PhaserEffect::getParamName(int32_t index, char* text) { writeParameterName(kParameters, index, text); }
-
-bool PhaserEffect::getEffectName(char* text) {
-    copyText(text, "Zelta Phaser");
-    return true;
-}
-bool PhaserEffect::getVendorString(char* text) {
-    copyText(text, "Zeltavox");
-    return true;
-}
-bool PhaserEffect::getProductString(char* text) { return getEffectName(text); }
-
-int32_t PhaserEffect::canDo(char* text) { return answerCapability(text, kCapabilities); }
 
 }  // namespace zelta

@@ -11,15 +11,13 @@
 #include <atomic>
 #include <memory>
 
+#include "effects/common/EffectShell.h"
 #include "effects/phaser/PhaserCore.h"
 #include "effects/phaser/PhaserProgram.h"
-#include "frame/EffectExt.h"
-#include "frame/ParameterTable.h"
 
 namespace zelta {
 
-class PhaserEffect : public EffectExt {
-public:
+struct PhaserTraits {
     enum Parameter : int32_t { kLfoSpeed, kDepth, kFeedback, kColor, kMix, kPower, kNumParameters };
     static_assert(kNumParameters == PhaserProgram::kNumValues);
     static constexpr std::array<ParameterInfo, kNumParameters> kParameters{{
@@ -31,6 +29,14 @@ public:
         {" Power  ", PhaserProgram::kDefaultValues[kPower], DisplayKind::OnWhenZero},
     }};
     static constexpr int32_t kNumPrograms = 10;
+    static constexpr int32_t kUniqueId = fourCharCode("ZLph");
+    static constexpr const char* kEffectName = "Zelta Phaser";
+    static constexpr const char* kVendorName = "Zeltavox";
+    static constexpr const char* kCapabilities[] = {"1in1out", "1in2out", "2in2out"};
+};
+
+class PhaserEffect : public EffectShell<PhaserTraits> {
+public:
     // Slower speeds would stretch a sweep beyond 400 000 frames.
     static constexpr float kSpeedFloor = 0.01f;
     static constexpr float kSweepLowHz = 340.0f;
@@ -44,20 +50,12 @@ public:
     ~PhaserEffect() override = default;
 
     void setParameter(int32_t index, float value) noexcept override;
-    float getParameter(int32_t index) noexcept override;
     void process(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
     void setProgram(int32_t program) override;
     void setProgramName(char* text) override;
     void getProgramName(char* text) override;
-    void getParamLabel(int32_t index, char* text) override;
-    void getParamDisplay(int32_t index, char* text) override;
-    void getParamName(int32_t index, char* text) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
-    bool getEffectName(char* text) override;
-    bool getVendorString(char* text) override;
-    bool getProductString(char* text) override;
-    int32_t canDo(char* text) override;
 
     // The effect's own slots, after all of the frame's.
     // Audio thread: one block, added to (accumulate) or written over the
@@ -77,7 +75,6 @@ private:
     bool isProgramIndex(int32_t index) const { return index >= 0 && index < kNumPrograms; }
 
     PhaserCore phaserCore;
-    std::array<SharedFloat, kNumParameters> values;
     int32_t sampleRateHz = 0;
     std::atomic<int32_t> currentProgram{0};
     std::unique_ptr<PhaserProgram[]> programs;

@@ -5,20 +5,8 @@
 #include <limits>
 
 namespace zelta {
-namespace {
 
-constexpr const char* kCapabilities[] = {"receiveVstTimeInfo", "plugAsChannelInsert", "plugAsSend", "mixDryWet",
-                                         "1in1out",           "1in2out",             "2in2out"};
-
-}  // namespace
-
-SweeperEffect::SweeperEffect(HostCallback hostCallback) : EffectExt(hostCallback, kNumPrograms, kNumParameters) {
-    setNumInputs(2);
-    setNumOutputs(2);
-    setFlagCanMono(true);
-    setUniqueId(fourCharCode("ZLsw"));
-    initDefaults();
-}
+SweeperEffect::SweeperEffect(HostCallback hostCallback) : OneProgramEffect(hostCallback) { initDefaults(); }
 
 void SweeperEffect::initDefaults() {
     sampleRateHz = static_cast<int32_t>(getSampleRate());
@@ -50,10 +38,6 @@ void SweeperEffect::setParameter(int32_t index, float value) noexcept {
         default:
             break;
     }
-}
-
-float SweeperEffect::getParameter(int32_t index) noexcept {
-    return isParameterIndex(index, kNumParameters) ? values[index].get() : 0.0f;
 }
 
 void SweeperEffect::process(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
@@ -158,29 +142,5 @@ template <bool Accumulate>
 void SweeperEffect::bypassRun(const Run& run) noexcept {
     for (int32_t k = 0; k < run.frames; ++k) write<Accumulate>(run, k, run.in0[k], run.in1[k]);
 }
-
-void SweeperEffect::setProgramName(char* text) { copyTextBounded(programName, text, sizeof programName); }
-void SweeperEffect::getProgramName(char* text) { copyText(text, programName); }
-
-// Labels stay whatever the host had in its buffer.
-void SweeperEffect::getParamLabel(int32_t, char*) {}
-
-void SweeperEffect::getParamDisplay(int32_t index, char* text) {
-    writeParameterDisplay(*this, kParameters, index, getParameter(index), text);
-}
-
-void SweeperEffect::getParamName(int32_t index, char* text) { writeParameterName(kParameters, index, text); }
-
-bool SweeperEffect::getEffectName(char* text) {
-    copyText(text, "Zelta Sweeper");
-    return true;
-}
-bool SweeperEffect::getVendorString(char* text) {
-    copyText(text, "Zeltavox");
-    return true;
-}
-bool SweeperEffect::getProductString(char* text) { return getEffectName(text); }
-
-int32_t SweeperEffect::canDo(char* text) { return answerCapability(text, kCapabilities); }
 
 }  // namespace zelta

@@ -8,15 +8,13 @@
 
 #include <array>
 
+#include "effects/common/EffectShell.h"
 #include "effects/sweeper/OutputLimiter.h"
 #include "effects/sweeper/SweepFilter.h"
-#include "frame/EffectExt.h"
-#include "frame/ParameterTable.h"
 
 namespace zelta {
 
-class SweeperEffect : public EffectExt {
-public:
+struct SweeperTraits {
     enum Parameter : int32_t { kLfoSpeed, kDepth, kFrequency, kMix, kPower, kNumParameters };
     static constexpr std::array<ParameterInfo, kNumParameters> kParameters{{
         {" LFO Speed  ", 0.65f, DisplayKind::Number},
@@ -26,24 +24,24 @@ public:
         {" Power  ", 0.0f, DisplayKind::OnWhenZero},
     }};
     static constexpr int32_t kNumPrograms = 1;
+    static constexpr int32_t kUniqueId = fourCharCode("ZLsw");
+    static constexpr const char* kEffectName = "Zelta Sweeper";
+    static constexpr const char* kVendorName = "Zeltavox";
+    static constexpr const char* kCapabilities[] = {"receiveVstTimeInfo", "plugAsChannelInsert", "plugAsSend",
+                                                    "mixDryWet",          "1in1out",             "1in2out",
+                                                    "2in2out"};
+};
+
+class SweeperEffect : public OneProgramEffect<SweeperTraits> {
+public:
     static constexpr float kReleaseMs = 75.0f;
 
     explicit SweeperEffect(HostCallback hostCallback);
     ~SweeperEffect() override = default;
 
     void setParameter(int32_t index, float value) noexcept override;
-    float getParameter(int32_t index) noexcept override;
     void process(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
-    void setProgramName(char* text) override;
-    void getProgramName(char* text) override;
-    void getParamLabel(int32_t index, char* text) override;
-    void getParamDisplay(int32_t index, char* text) override;
-    void getParamName(int32_t index, char* text) override;
-    bool getEffectName(char* text) override;
-    bool getVendorString(char* text) override;
-    bool getProductString(char* text) override;
-    int32_t canDo(char* text) override;
 
     // For tests and tools: the signal-path objects as they stand.
     const SweepFilter& filter() const { return sweepFilter; }
@@ -83,8 +81,6 @@ private:
         }
     }
 
-    std::array<SharedFloat, kNumParameters> values;
-    char programName[32] = {};
     OutputLimiter outputLimiter;
     SweepFilter sweepFilter;
     int32_t sampleRateHz = 0;

@@ -6,21 +6,10 @@
 #include "effects/common/SampleGuards.h"
 
 namespace zelta {
-namespace {
 
-constexpr const char* kCapabilities[] = {"1in1out", "1in2out", "2in2out"};
-
-}  // namespace
-
-TremoloEffect::TremoloEffect(HostCallback hostCallback) : EffectExt(hostCallback, kNumPrograms, kNumParameters) {
-    setNumInputs(2);
-    setNumOutputs(2);
-    // Only the accumulating entry is announced; processReplacing works all
-    // the same for hosts that call it anyway.
-    setFlagCanMono(true);
-    setUniqueId(fourCharCode("ZLtr"));
-    initDefaults();
-}
+// Only the accumulating entry is announced (no replacing flag);
+// processReplacing works all the same for hosts that call it anyway.
+TremoloEffect::TremoloEffect(HostCallback hostCallback) : OneProgramEffect(hostCallback) { initDefaults(); }
 
 void TremoloEffect::initDefaults() {
     for (int32_t i = 0; i < kNumParameters; ++i) values[i].set(kParameters[i].defaultValue);
@@ -49,10 +38,6 @@ void TremoloEffect::setParameter(int32_t index, float value) noexcept {
         default:
             break;
     }
-}
-
-float TremoloEffect::getParameter(int32_t index) noexcept {
-    return isParameterIndex(index, kNumParameters) ? values[index].get() : 0.0f;
 }
 
 void TremoloEffect::process(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
@@ -130,29 +115,5 @@ float TremoloEffect::filterSample(float x, float f, float q, int32_t channel) no
     stage1[c] = b1;
     return b1;
 }
-
-void TremoloEffect::setProgramName(char* text) { copyTextBounded(programName, text, sizeof programName); }
-void TremoloEffect::getProgramName(char* text) { copyText(text, programName); }
-
-// Labels stay whatever the host had in its buffer.
-void TremoloEffect::getParamLabel(int32_t, char*) {}
-
-void TremoloEffect::getParamDisplay(int32_t index, char* text) {
-    writeParameterDisplay(*this, kParameters, index, getParameter(index), text);
-}
-
-void TremoloEffect::getParamName(int32_t index, char* text) { writeParameterName(kParameters, index, text); }
-
-bool TremoloEffect::getEffectName(char* text) {
-    copyText(text, "Zelta Tremolo");
-    return true;
-}
-bool TremoloEffect::getVendorString(char* text) {
-    copyText(text, "Zeltavox");
-    return true;
-}
-bool TremoloEffect::getProductString(char* text) { return getEffectName(text); }
-
-int32_t TremoloEffect::canDo(char* text) { return answerCapability(text, kCapabilities); }
 
 }  // namespace zelta

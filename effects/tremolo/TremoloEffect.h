@@ -9,14 +9,12 @@
 
 #include <array>
 
+#include "effects/common/EffectShell.h"
 #include "effects/tremolo/TremoloLfo.h"
-#include "frame/EffectExt.h"
-#include "frame/ParameterTable.h"
 
 namespace zelta {
 
-class TremoloEffect : public EffectExt {
-public:
+struct TremoloTraits {
     enum Parameter : int32_t { kLfoSpeed, kDepth, kColor, kVolume, kPower, kNumParameters };
     static constexpr std::array<ParameterInfo, kNumParameters> kParameters{{
         {" LFO Speed  ", 0.8f, DisplayKind::Number},
@@ -26,6 +24,14 @@ public:
         {" Power  ", 1.0f, DisplayKind::OffWhenZero},
     }};
     static constexpr int32_t kNumPrograms = 1;
+    static constexpr int32_t kUniqueId = fourCharCode("ZLtr");
+    static constexpr const char* kEffectName = "Zelta Tremolo";
+    static constexpr const char* kVendorName = "Zeltavox";
+    static constexpr const char* kCapabilities[] = {"1in1out", "1in2out", "2in2out"};
+};
+
+class TremoloEffect : public OneProgramEffect<TremoloTraits> {
+public:
     // Until Color is first changed the filter runs brighter than the Color
     // default would give; the formula below takes over from the first change.
     static constexpr float kInitialColorCoefficient = 0.6f;
@@ -37,18 +43,8 @@ public:
     ~TremoloEffect() override = default;
 
     void setParameter(int32_t index, float value) noexcept override;
-    float getParameter(int32_t index) noexcept override;
     void process(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) noexcept override;
-    void setProgramName(char* text) override;
-    void getProgramName(char* text) override;
-    void getParamLabel(int32_t index, char* text) override;
-    void getParamDisplay(int32_t index, char* text) override;
-    void getParamName(int32_t index, char* text) override;
-    bool getEffectName(char* text) override;
-    bool getVendorString(char* text) override;
-    bool getProductString(char* text) override;
-    int32_t canDo(char* text) override;
 
     // The effect's own slot, after all of the frame's: one sample of the
     // Color filter of `channel` (0 left, 1 right) with coefficient f and
@@ -66,9 +62,7 @@ private:
     void processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
 
     TremoloLfo tremoloLfo;
-    std::array<SharedFloat, kNumParameters> values;
     SharedFloat colorCoefficientValue;
-    char programName[32] = {};
     // Color filter: first and second stage of the left and right channel.
     float stage0[2] = {};
     float stage1[2] = {};
