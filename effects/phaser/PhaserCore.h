@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "effects/common/SampleGuards.h"
-#include "effects/phaser/FloatPair.h"
+#include "effects/common/FloatPair.h"
 
 namespace zelta {
 

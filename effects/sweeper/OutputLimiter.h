@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "effects/common/FloatPair.h"
 #include "effects/common/SampleGuards.h"
 
 namespace zelta {
@@ -47,10 +48,13 @@ public:
         rightGain = isFiniteSample(g.right) ? g.right : 1.0f;
     }
 
-    // The two halves of one sample's limiting: the saturation and its gain
-    // target depend only on the sample (so a block can compute them ahead),
-    // the gain ride depends on the previous gain.
-    static float saturate(float x) noexcept { return x - x * x * x * kOneSixth; }
+    // The two halves of limiting: the saturation and its gain target depend
+    // only on the sample, the gain ride depends on the previous gain. Left and
+    // right run side by side, one per lane, each with its own gain.
+    template <class T>
+    static T saturate(T x) noexcept {
+        return x - x * x * x * kOneSixth;
+    }
     // The gain target of saturated sample s. Within the table's range it is
     // read from the table; beyond, where the table has no entry, it is the
     // reciprocal itself, so that whatever the filter hands over leaves the
@@ -63,16 +67,36 @@ public:
         const int i = static_cast<int>(a);
         return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
     }
-    float ride(float target, float gain) const noexcept {
-        if (target < gain) return target;
-        return static_cast<float>(gain + (static_cast<double>(target) - gain) * releaseCoefficient);
+    FloatPair targetGain(FloatPair& s) const noexcept {
+        // Below 1 both neighbours of any lookup position hold 1.0, so the
+        // interpolation gives exactly 1.0: the usual case needs no lookup.
+        const FloatPair a = absolute(s) * kTableScale;
+        if (a[0] < kTableScale && a[1] < kTableScale) return makePair(1.0f, 1.0f);
+        float left = s[0];
+        float right = s[1];
+        const FloatPair target = makePair(targetGain(left), targetGain(right));
+        s = makePair(left, right);
+        return target;
+    }
+    // Instant attack onto a lower target; otherwise the gap closes by the
+    // release fraction, in the coefficient's double precision.
+    FloatPair ride(FloatPair target, FloatPair gain) const noexcept {
+        const FloatPair released = narrow(widen(gain) + (widen(target) - widen(gain)) * releaseCoefficient);
+        return selectLess(target, gain, target, released);
     }
 
+    // One frame: both channels' samples, each with its own gain.
+    FloatPair limit(FloatPair x, FloatPair& gains) const noexcept {
+        FloatPair s = saturate(x);
+        gains = ride(targetGain(s), gains);
+        return s * gains;
+    }
     // One sample of one channel with its gain.
     float limit(float x, float& gain) const noexcept {
-        float s = saturate(x);
-        gain = ride(targetGain(s), gain);
-        return s * gain;
+        FloatPair gains = makePair(gain, gain);
+        const float y = limit(makePair(x, x), gains)[0];
+        gain = gains[0];
+        return y;
     }
 
 private:

@@ -67,10 +67,11 @@ void SweeperEffect::processReplacing(float** inputs, float** outputs, int32_t sa
 // Frames are worked through in runs. Within a run of processed frames,
 // everything that does not depend on the previous frame (the LFO sines, the
 // filter coefficients) is computed for the whole run in loops the compiler
-// vectorises; only the filter and gain recursions stay serial. Power, Depth,
-// Frequency and the LFO increment are read for every frame (a run is cut
-// wherever Power changes); Mix once per block. The state goes back once per
-// block, where anything that is no longer finite restarts.
+// vectorises; only the LFO phase, the filter and the gain recursions stay
+// serial, left and right side by side. Power, Depth, Frequency and the LFO
+// increment are read for every frame (a run ends wherever Power changes);
+// Mix once per block. The state goes back once per block, where anything
+// that is no longer finite restarts.
 template <bool Accumulate>
 void SweeperEffect::processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
     const float mix = values[kMix].get();
@@ -79,28 +80,21 @@ void SweeperEffect::processBlock(float** inputs, float** outputs, int32_t sample
 
     SweepFilter::State state = sweepFilter.loadState();
     OutputLimiter::Gains limiterGains = outputLimiter.loadGains();
-    bool bypassed[kRunLength];
-    for (int32_t start = 0; start < sampleFrames; start += kRunLength) {
-        const int32_t n = sampleFrames - start < kRunLength ? sampleFrames - start : kRunLength;
-        for (int32_t k = 0; k < n; ++k) bypassed[k] = values[kPower].get() != 0.0f;
-        for (int32_t first = 0; first < n;) {
-            int32_t end = first + 1;
-            while (end < n && bypassed[end] == bypassed[first]) ++end;
-            const int32_t at = start + first;
-            const Run run{inputs[0] + at, inputs[1] + at, outputs[0] + at, outputs[1] + at, end - first};
-            if (bypassed[first])
-                bypassRun<Accumulate>(run);
+    forEachPowerRun(
+        StereoRun{inputs[0], inputs[1], outputs[0], outputs[1], sampleFrames}, kRunLength,
+        [this] { return values[kPower].get() != 0.0f; },
+        [&](const StereoRun& run, bool bypassed) {
+            if (bypassed)
+                run.bypass<Accumulate>();
             else
                 processRun<Accumulate>(run, gains, state, limiterGains);
-            first = end;
-        }
-    }
+        });
     sweepFilter.storeState(state);
     outputLimiter.storeGains(limiterGains);
 }
 
 template <bool Accumulate>
-void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& state,
+void SweeperEffect::processRun(const StereoRun& run, Mix mix, SweepFilter::State& state,
                                OutputLimiter::Gains& limiterGains) const noexcept {
     const int32_t n = run.frames;
     // The shared settings are read once for each frame, in the frame's order,
@@ -131,32 +125,25 @@ void SweeperEffect::processRun(const Run& run, Mix mix, SweepFilter::State& stat
 
     // The filter and the gain ride are two independent recursions; one loop
     // lets the processor overlap them. Their state lives in locals here: the
-    // output stores could otherwise alias it and force a reload every frame.
-    SweepFilter::Channel left = state.left;
-    SweepFilter::Channel right = state.right;
-    float gainL = limiterGains.left;
-    float gainR = limiterGains.right;
+    // stores could otherwise alias it and force a reload every frame.
+    FloatPair b0 = makePair(state.left.b0, state.right.b0);
+    FloatPair b1 = makePair(state.left.b1, state.right.b1);
+    FloatPair gain = makePair(limiterGains.left, limiterGains.right);
+    FloatPair wet[kRunLength];
     for (int32_t k = 0; k < n; ++k) {
-        float sL = OutputLimiter::saturate(SweepFilter::step(left, cleanL[k] + kAntiDenormal, f[k], g[k], fb[k]));
-        float sR = OutputLimiter::saturate(SweepFilter::step(right, cleanR[k] + kAntiDenormal, f[k], g[k], fb[k]));
-        gainL = outputLimiter.ride(outputLimiter.targetGain(sL), gainL);
-        gainR = outputLimiter.ride(outputLimiter.targetGain(sR), gainR);
-        write<Accumulate>(run, k, mix.dry * cleanL[k] + mix.wet * (sL * gainL), mix.dry * cleanR[k] + mix.wet * (sR * gainR));
+        const FloatPair x = makePair(cleanL[k], cleanR[k]) + kAntiDenormal;
+        wet[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, f[k], g[k], fb[k]), gain);
     }
-    state.left = left;
-    state.right = right;
-    limiterGains.left = gainL;
-    limiterGains.right = gainR;
+    state.left = {b0[0], b1[0]};
+    state.right = {b0[1], b1[1]};
+    limiterGains = {gain[0], gain[1]};
+
+    for (int32_t k = 0; k < n; ++k)
+        run.write<Accumulate>(k, mix.dry * cleanL[k] + mix.wet * wet[k][0], mix.dry * cleanR[k] + mix.wet * wet[k][1]);
 
     state.lfo = lfo[n - 1];
     state.q = q[n - 1];
     state.f = f[n - 1];
-}
-
-// Bypassed frames pass the input bit for bit and leave every state alone.
-template <bool Accumulate>
-void SweeperEffect::bypassRun(const Run& run) noexcept {
-    for (int32_t k = 0; k < run.frames; ++k) write<Accumulate>(run, k, run.in0[k], run.in1[k]);
 }
 
 void SweeperEffect::setProgramName(char* text) { copyTextBounded(programName, text, sizeof programName); }

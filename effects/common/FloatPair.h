@@ -1,0 +1,64 @@
+#pragma once
+// A left and a right value handled together: every operation works lane by
+// lane with the same rounding as the scalar code, so the stereo chains can
+// share one register without changing a single bit of the result. GCC and
+// Clang map FloatPair onto one SSE register, DoublePair too.
+
+#include <cmath>
+#include <cstdint>
+
+namespace zelta {
+
+#if defined(__GNUC__) && !defined(ZELTA_PORTABLE_FLOAT_PAIR)
+using FloatPair = float __attribute__((vector_size(8)));
+using DoublePair = double __attribute__((vector_size(16)));
+using LanePair = int32_t __attribute__((vector_size(8)));
+
+inline DoublePair widen(FloatPair p) noexcept { return __builtin_convertvector(p, DoublePair); }
+inline FloatPair narrow(DoublePair p) noexcept { return __builtin_convertvector(p, FloatPair); }
+// a < b ? x : y, lane by lane.
+inline FloatPair selectLess(FloatPair a, FloatPair b, FloatPair x, FloatPair y) noexcept { return a < b ? x : y; }
+inline FloatPair absolute(FloatPair p) noexcept {
+    return reinterpret_cast<FloatPair>(reinterpret_cast<LanePair>(p) & 0x7fffffff);
+}
+#else
+struct FloatPair {
+    float lane[2] = {};
+    float& operator[](int i) { return lane[i]; }
+    float operator[](int i) const { return lane[i]; }
+    friend FloatPair operator+(FloatPair a, FloatPair b) { return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1]}}; }
+    friend FloatPair operator-(FloatPair a, FloatPair b) { return {{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1]}}; }
+    friend FloatPair operator*(FloatPair a, FloatPair b) { return {{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1]}}; }
+    friend FloatPair operator/(FloatPair a, FloatPair b) { return {{a.lane[0] / b.lane[0], a.lane[1] / b.lane[1]}}; }
+    friend FloatPair operator+(FloatPair a, float b) { return a + FloatPair{{b, b}}; }
+    friend FloatPair operator+(float a, FloatPair b) { return FloatPair{{a, a}} + b; }
+    friend FloatPair operator-(FloatPair a, float b) { return a - FloatPair{{b, b}}; }
+    friend FloatPair operator-(float a, FloatPair b) { return FloatPair{{a, a}} - b; }
+    friend FloatPair operator*(FloatPair a, float b) { return a * FloatPair{{b, b}}; }
+    friend FloatPair operator*(float a, FloatPair b) { return FloatPair{{a, a}} * b; }
+};
+struct DoublePair {
+    double lane[2] = {};
+    friend DoublePair operator+(DoublePair a, DoublePair b) { return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1]}}; }
+    friend DoublePair operator-(DoublePair a, DoublePair b) { return {{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1]}}; }
+    friend DoublePair operator*(DoublePair a, double b) { return {{a.lane[0] * b, a.lane[1] * b}}; }
+};
+
+inline DoublePair widen(FloatPair p) noexcept { return {{p.lane[0], p.lane[1]}}; }
+inline FloatPair narrow(DoublePair p) noexcept {
+    return {{static_cast<float>(p.lane[0]), static_cast<float>(p.lane[1])}};
+}
+inline FloatPair selectLess(FloatPair a, FloatPair b, FloatPair x, FloatPair y) noexcept {
+    return {{a.lane[0] < b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] < b.lane[1] ? x.lane[1] : y.lane[1]}};
+}
+inline FloatPair absolute(FloatPair p) noexcept { return {{std::fabs(p.lane[0]), std::fabs(p.lane[1])}}; }
+#endif
+
+inline FloatPair makePair(float left, float right) noexcept {
+    FloatPair p{};
+    p[0] = left;
+    p[1] = right;
+    return p;
+}
+
+}  // namespace zelta
