@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zelta {
 
@@ -20,6 +21,13 @@ inline FloatPair narrow(DoublePair p) noexcept { return __builtin_convertvector(
 inline FloatPair selectLess(FloatPair a, FloatPair b, FloatPair x, FloatPair y) noexcept { return a < b ? x : y; }
 inline FloatPair absolute(FloatPair p) noexcept {
     return reinterpret_cast<FloatPair>(reinterpret_cast<LanePair>(p) & 0x7fffffff);
+}
+// Both lanes below `limit` (false for a NaN lane); one compare and one test.
+inline bool bothLess(FloatPair p, float limit) noexcept {
+    const LanePair below = p < FloatPair{limit, limit};
+    uint64_t bits;
+    std::memcpy(&bits, &below, sizeof bits);
+    return bits == ~uint64_t{0};
 }
 #else
 struct FloatPair {
@@ -52,7 +60,18 @@ inline FloatPair selectLess(FloatPair a, FloatPair b, FloatPair x, FloatPair y) 
     return {{a.lane[0] < b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] < b.lane[1] ? x.lane[1] : y.lane[1]}};
 }
 inline FloatPair absolute(FloatPair p) noexcept { return {{std::fabs(p.lane[0]), std::fabs(p.lane[1])}}; }
+inline bool bothLess(FloatPair p, float limit) noexcept { return p.lane[0] < limit && p.lane[1] < limit; }
 #endif
+
+// Equal bit for bit in both lanes.
+inline bool sameBits(FloatPair a, FloatPair b) noexcept {
+    static_assert(sizeof(FloatPair) == 8);
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 
 inline FloatPair makePair(float left, float right) noexcept {
     FloatPair p{};

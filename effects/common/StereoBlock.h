@@ -8,8 +8,15 @@
 // channel's output.
 
 #include <cstdint>
+#include <cstring>
 
 namespace zelta {
+
+inline uint32_t bitsOf(float x) noexcept {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
 
 struct StereoRun {
     const float* in0;
@@ -43,24 +50,26 @@ struct StereoRun {
 };
 
 // Hands the block to `process` (run, bypassed) in runs of at most `maxRun`
-// frames that share one Power state. `isBypassed` reads Power; it is called
-// once for each frame, in the frames' order, so a switch from another thread
-// takes effect at a frame boundary and a run ends wherever Power changes.
-template <class IsBypassed, class Process>
-void forEachPowerRun(const StereoRun& block, int32_t maxRun, IsBypassed isBypassed, Process process) noexcept {
+// frames that share one Power reading. `readPower` is called once for each
+// frame, in the frames' order, so a switch from another thread takes effect
+// at a frame boundary; a run ends wherever the reading changes, and
+// `isBypassed` (reading) tells what the run does.
+template <class ReadPower, class IsBypassed, class Process>
+void forEachPowerRun(const StereoRun& block, int32_t maxRun, ReadPower readPower, IsBypassed isBypassed,
+                     Process process) noexcept {
     if (block.frames <= 0) return;
     int32_t start = 0;
-    bool bypassed = isBypassed();
+    float power = readPower();
     for (;;) {
         const int32_t limit = block.frames - start > maxRun ? start + maxRun : block.frames;
         int32_t end = start + 1;
-        bool next = bypassed;
-        while (end < limit && (next = isBypassed()) == bypassed) ++end;
-        process(block.part(start, end - start), bypassed);
+        float next = power;
+        while (end < limit && bitsOf(next = readPower()) == bitsOf(power)) ++end;
+        process(block.part(start, end - start), isBypassed(power));
         if (end >= block.frames) return;
         // Frame `end` has been read already unless the run stopped at its
         // length limit.
-        bypassed = end < limit ? next : isBypassed();
+        power = end < limit ? next : readPower();
         start = end;
     }
 }

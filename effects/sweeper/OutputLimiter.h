@@ -67,11 +67,8 @@ public:
         const int i = static_cast<int>(a);
         return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
     }
+    // Both channels' targets, each as above.
     FloatPair targetGain(FloatPair& s) const noexcept {
-        // Below 1 both neighbours of any lookup position hold 1.0, so the
-        // interpolation gives exactly 1.0: the usual case needs no lookup.
-        const FloatPair a = absolute(s) * kTableScale;
-        if (a[0] < kTableScale && a[1] < kTableScale) return makePair(1.0f, 1.0f);
         float left = s[0];
         float right = s[1];
         const FloatPair target = makePair(targetGain(left), targetGain(right));
@@ -85,16 +82,32 @@ public:
         return selectLess(target, gain, target, released);
     }
 
-    // One frame: both channels' samples, each with its own gain.
-    FloatPair limit(FloatPair x, FloatPair& gains) const noexcept {
+    // One frame: both channels' samples, each with its own gain. For samples
+    // below 1 both neighbours of any lookup position hold 1.0, so the target
+    // is exactly 1.0 and needs no lookup. `settled` carries from frame to
+    // frame whether the last ride, towards 1.0, left the gains where they
+    // were: the ride depends on nothing but target and gain, so while the
+    // target stays 1.0 it would leave them there again, and a quiet passage
+    // costs the saturation and one multiply.
+    FloatPair limit(FloatPair x, FloatPair& gains, bool& settled) const noexcept {
         FloatPair s = saturate(x);
-        gains = ride(targetGain(s), gains);
+        if (bothLess(absolute(s) * kTableScale, kTableScale)) {
+            if (!settled) {
+                const FloatPair next = ride(makePair(1.0f, 1.0f), gains);
+                settled = sameBits(next, gains);
+                gains = next;
+            }
+        } else {
+            gains = ride(targetGain(s), gains);
+            settled = false;
+        }
         return s * gains;
     }
     // One sample of one channel with its gain.
     float limit(float x, float& gain) const noexcept {
         FloatPair gains = makePair(gain, gain);
-        const float y = limit(makePair(x, x), gains)[0];
+        bool settled = false;
+        const float y = limit(makePair(x, x), gains, settled)[0];
         gain = gains[0];
         return y;
     }

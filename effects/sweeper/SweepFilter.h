@@ -59,7 +59,8 @@ public:
     float getDepthSource() const noexcept { return depthSource.load(std::memory_order_relaxed); }
     float getFrequencySource() const noexcept { return frequencySource.load(std::memory_order_relaxed); }
 
-    static float lfoValue(float phase) noexcept { return 0.5f * (lfoSine(phase) + 1.0f); }
+    // The phase stays in [0, circle) (see nextPhase), within the sine's circle.
+    static float lfoValue(float phase) noexcept { return 0.5f * (lfoSineOnCircle(phase) + 1.0f); }
 
     // The LFO value and settings of the frame that starts at `s.phase`;
     // advances the phase.

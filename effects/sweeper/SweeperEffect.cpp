@@ -82,7 +82,7 @@ void SweeperEffect::processBlock(float** inputs, float** outputs, int32_t sample
     OutputLimiter::Gains limiterGains = outputLimiter.loadGains();
     forEachPowerRun(
         StereoRun{inputs[0], inputs[1], outputs[0], outputs[1], sampleFrames}, kRunLength,
-        [this] { return values[kPower].get() != 0.0f; },
+        [this] { return values[kPower].get(); }, [](float power) { return power != 0.0f; },
         [&](const StereoRun& run, bool bypassed) {
             if (bypassed)
                 run.bypass<Accumulate>();
@@ -129,10 +129,11 @@ void SweeperEffect::processRun(const StereoRun& run, Mix mix, SweepFilter::State
     FloatPair b0 = makePair(state.left.b0, state.right.b0);
     FloatPair b1 = makePair(state.left.b1, state.right.b1);
     FloatPair gain = makePair(limiterGains.left, limiterGains.right);
+    bool settled = false;
     FloatPair wet[kRunLength];
     for (int32_t k = 0; k < n; ++k) {
         const FloatPair x = makePair(cleanL[k], cleanR[k]) + kAntiDenormal;
-        wet[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, f[k], g[k], fb[k]), gain);
+        wet[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, f[k], g[k], fb[k]), gain, settled);
     }
     state.left = {b0[0], b1[0]};
     state.right = {b0[1], b1[1]};
