@@ -1,5 +1,7 @@
 #include "effects/sweeper/SweeperEffect.h"
 
+#include "effects/sweeper/SweepRun.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +11,8 @@ namespace {
 
 constexpr const char* kCapabilities[] = {"receiveVstTimeInfo", "plugAsChannelInsert", "plugAsSend", "mixDryWet",
                                          "1in1out",           "1in2out",             "2in2out"};
+
+constexpr int32_t kRunLength = SweepRun::kMaxFrames;
 
 }  // namespace
 
@@ -101,27 +105,16 @@ void SweeperEffect::processRun(const StereoRun& run, Mix mix, SweepFilter::State
     // so a change from another thread applies from the next frame on.
     // (The phase lives in a local: the array stores could otherwise alias
     // it and put a reload into its recursion.)
-    float phase[kRunLength], depth[kRunLength], frequency[kRunLength];
+    SweepRun r;
     float at = state.phase;
     for (int32_t k = 0; k < n; ++k) {
-        phase[k] = at;
+        r.phase[k] = at;
         sweepFilter.nextPhase(at);
-        depth[k] = sweepFilter.getDepthSource();
-        frequency[k] = sweepFilter.getFrequencySource();
+        r.depth[k] = sweepFilter.getDepthSource();
+        r.frequency[k] = sweepFilter.getFrequencySource();
     }
     state.phase = at;
-
-    float lfo[kRunLength], q[kRunLength], f[kRunLength], g[kRunLength], fb[kRunLength];
-    float cleanL[kRunLength], cleanR[kRunLength];
-    for (int32_t k = 0; k < n; ++k) {
-        lfo[k] = SweepFilter::lfoValue(phase[k]);
-        q[k] = SweepFilter::limitResonance(depth[k]);
-        f[k] = SweepFilter::limitCutoff(frequency[k] * lfo[k]);
-        g[k] = 1.0f - f[k];
-        fb[k] = SweepFilter::feedback(g[k], q[k]);
-        cleanL[k] = finiteOrZero(run.in0[k]);
-        cleanR[k] = finiteOrZero(run.in1[k]);
-    }
+    prepareSweepRun(r, n, run);
 
     // The filter and the gain ride are two independent recursions; one loop
     // lets the processor overlap them. Their state lives in locals here: the
@@ -132,19 +125,19 @@ void SweeperEffect::processRun(const StereoRun& run, Mix mix, SweepFilter::State
     bool settled = false;
     FloatPair wet[kRunLength];
     for (int32_t k = 0; k < n; ++k) {
-        const FloatPair x = makePair(cleanL[k], cleanR[k]) + kAntiDenormal;
-        wet[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, f[k], g[k], fb[k]), gain, settled);
+        const FloatPair x = makePair(r.cleanL[k], r.cleanR[k]) + kAntiDenormal;
+        wet[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, r.f[k], r.g[k], r.fb[k]), gain, settled);
     }
     state.left = {b0[0], b1[0]};
     state.right = {b0[1], b1[1]};
     limiterGains = {gain[0], gain[1]};
 
     for (int32_t k = 0; k < n; ++k)
-        run.write<Accumulate>(k, mix.dry * cleanL[k] + mix.wet * wet[k][0], mix.dry * cleanR[k] + mix.wet * wet[k][1]);
+        run.write<Accumulate>(k, mix.dry * r.cleanL[k] + mix.wet * wet[k][0], mix.dry * r.cleanR[k] + mix.wet * wet[k][1]);
 
-    state.lfo = lfo[n - 1];
-    state.q = q[n - 1];
-    state.f = f[n - 1];
+    state.lfo = r.lfo[n - 1];
+    state.q = r.q[n - 1];
+    state.f = r.f[n - 1];
 }
 
 void SweeperEffect::setProgramName(char* text) { copyTextBounded(programName, text, sizeof programName); }

@@ -52,8 +52,6 @@ public:
     int32_t wholeSampleRate() const { return sampleRateHz; }
 
 private:
-    // Longest run of frames whose independent parts are computed together.
-    static constexpr int32_t kRunLength = 32;
     struct Mix {
         float wet;
         float dry;
