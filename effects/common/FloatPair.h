@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace zelta {
 
@@ -78,6 +79,13 @@ inline FloatPair makePair(float left, float right) noexcept {
     p[0] = left;
     p[1] = right;
     return p;
+}
+
+// A lane that is NaN or infinite becomes 0, as finiteOrZero does for one
+// sample (|x| <= the largest float is |x| < infinity).
+inline FloatPair finiteOrZero(FloatPair x) noexcept {
+    const float infinity = std::numeric_limits<float>::infinity();
+    return selectLess(absolute(x), makePair(infinity, infinity), x, makePair(0.0f, 0.0f));
 }
 
 }  // namespace zelta

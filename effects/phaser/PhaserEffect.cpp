@@ -109,10 +109,9 @@ void PhaserEffect::runBlock(float** inputs, float** outputs, int32_t frameCount)
                 return;
             }
             for (int32_t k = 0; k < run.frames; ++k) {
-                const FloatPair y = phaserCore.stepFrame(
-                    state, makePair(finiteOrZero(run.in0[k]) + kAntiDenormal, finiteOrZero(run.in1[k]) + kAntiDenormal));
-                const float gain = kMixGain * values[kMix].get();
-                run.write<Accumulate>(k, gain * y[PhaserCore::kLeft], gain * y[PhaserCore::kRight]);
+                const FloatPair x = finiteOrZero(makePair(run.in0[k], run.in1[k])) + kAntiDenormal;
+                const FloatPair y = (kMixGain * values[kMix].get()) * phaserCore.stepFrame(state, x);
+                run.write<Accumulate>(k, y[PhaserCore::kLeft], y[PhaserCore::kRight]);
             }
         });
     phaserCore.storeState(state);

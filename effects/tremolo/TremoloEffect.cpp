@@ -88,8 +88,7 @@ void TremoloEffect::processBlock(float** inputs, float** outputs, int32_t sample
                 // should they ever differ.
                 const float step = tremoloLfo.increment();
                 const float depth = tremoloLfo.getDepth();
-                TremoloLfo::advance(phases.left, step);
-                const float gainL = TremoloLfo::gainAt(std::sin(phases.left), depth);
+                const float gainL = TremoloLfo::step(phases.left, step, depth);
                 TremoloLfo::advance(phases.right, step);
                 const float gainR =
                     phases.right == phases.left ? gainL : TremoloLfo::gainAt(std::sin(phases.right), depth);
