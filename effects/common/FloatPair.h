@@ -11,7 +11,10 @@
 
 namespace zelta {
 
-#if defined(__GNUC__) && !defined(ZELTA_PORTABLE_FLOAT_PAIR)
+// 32-bit x86 would put 8-byte integer vectors (the masks below) into MMX
+// registers, which share the x87 stack its calling convention returns floats
+// on; there the plain struct computes the same lanes one by one.
+#if defined(__GNUC__) && !defined(__i386__) && !defined(ZELTA_PORTABLE_FLOAT_PAIR)
 using FloatPair = float __attribute__((vector_size(8)));
 using DoublePair = double __attribute__((vector_size(16)));
 using LanePair = int32_t __attribute__((vector_size(8)));
