@@ -1,10 +1,10 @@
 #include "effects/sweeper/SweeperEffect.h"
 
-#include "effects/sweeper/SweepRun.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "effects/sweeper/SweepRun.h"
 
 namespace zelta {
 namespace {
@@ -123,17 +123,18 @@ void SweeperEffect::processRun(const StereoRun& run, Mix mix, SweepFilter::State
     FloatPair b1 = makePair(state.left.b1, state.right.b1);
     FloatPair gain = makePair(limiterGains.left, limiterGains.right);
     bool settled = false;
-    FloatPair wet[kRunLength];
+    FloatPair limited[kRunLength];
     for (int32_t k = 0; k < n; ++k) {
         const FloatPair x = makePair(r.cleanL[k], r.cleanR[k]) + kAntiDenormal;
-        wet[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, r.f[k], r.g[k], r.fb[k]), gain, settled);
+        limited[k] = outputLimiter.limit(SweepFilter::step(b0, b1, x, r.f[k], r.g[k], r.fb[k]), gain, settled);
     }
     state.left = {b0[0], b1[0]};
     state.right = {b0[1], b1[1]};
     limiterGains = {gain[0], gain[1]};
 
     for (int32_t k = 0; k < n; ++k)
-        run.write<Accumulate>(k, mix.dry * r.cleanL[k] + mix.wet * wet[k][0], mix.dry * r.cleanR[k] + mix.wet * wet[k][1]);
+        run.write<Accumulate>(k, mix.dry * r.cleanL[k] + mix.wet * limited[k][0],
+                              mix.dry * r.cleanR[k] + mix.wet * limited[k][1]);
 
     state.lfo = r.lfo[n - 1];
     state.q = r.q[n - 1];
