@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "effects/common/SampleGuards.h"
-#include "effects/phaser/FloatPair.h"
+#include "effects/common/FloatPair.h"
 
 namespace zelta {
 
@@ -96,10 +96,7 @@ public:
         const float dR = sweepPosition(s.lfoPhase);
         const FloatPair a = allPassCoefficient(makePair(dL, dR));
         s.coefficient = a;
-        FloatPair u = x + feedback.load(std::memory_order_relaxed) * s.last;
-        for (FloatPair& z : s.z) u = allPass(z, a, u);
-        s.last = u;
-        return x + depth.load(std::memory_order_relaxed) * u;
+        return chain(x, a, s.z, s.last);
     }
 
 private:
@@ -130,18 +127,28 @@ private:
         return v;
     }
 
+    // The chain for one step (one channel, or both lanes at once): feedback
+    // from the last output, the six stages, and the dry input added to the
+    // chain's output.
+    template <class T>
+    T chain(T x, T a, std::array<T, kNumStages>& z, T& last) const noexcept {
+        T u = x + feedback.load(std::memory_order_relaxed) * last;
+        for (T& stageState : z) u = allPass(stageState, a, u);
+        last = u;
+        return x + depth.load(std::memory_order_relaxed) * u;
+    }
+
     // One channel's chain for a single step, as tickLeft/tickRight run it.
     float runChain(State& s, int lane, float x) const noexcept {
         const float a = allPassCoefficient(sweepPosition(s.lfoPhase));
         s.coefficient[lane] = a;
-        float u = x + feedback.load(std::memory_order_relaxed) * s.last[lane];
-        for (FloatPair& z : s.z) {
-            float state = z[lane];
-            u = allPass(state, a, u);
-            z[lane] = state;
-        }
-        s.last[lane] = u;
-        return x + depth.load(std::memory_order_relaxed) * u;
+        std::array<float, kNumStages> z;
+        for (int i = 0; i < kNumStages; ++i) z[i] = s.z[i][lane];
+        float last = s.last[lane];
+        const float y = chain(x, a, z, last);
+        for (int i = 0; i < kNumStages; ++i) s.z[i][lane] = z[i];
+        s.last[lane] = last;
+        return y;
     }
 
     int32_t sampleRateHz = 0;

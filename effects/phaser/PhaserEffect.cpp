@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "effects/common/StereoBlock.h"
+
 namespace zelta {
 namespace {
 
@@ -83,38 +85,26 @@ void PhaserEffect::processBlock(float** inputs, float** outputs, int32_t frameCo
         runBlock<false>(inputs, outputs, frameCount);
 }
 
+// Power and Mix are read at every frame; the chain state stays in locals for
+// the block and goes back once, where anything no longer finite restarts.
 template <bool Accumulate>
 void PhaserEffect::runBlock(float** inputs, float** outputs, int32_t frameCount) noexcept {
     if (frameCount <= 0) return;
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-
     PhaserCore::State state = phaserCore.loadState();
-    for (int32_t i = 0; i < frameCount; ++i) {
-        const float xL = in0[i];
-        const float xR = in1[i];
-        float oL;
-        float oR;
-        if (values[kPower].get() != 0.0f) {
-            oL = xL;
-            oR = xR;
-        } else {
-            const FloatPair y = phaserCore.stepFrame(
-                state, makePair(finiteOrZero(xL) + kAntiDenormal, finiteOrZero(xR) + kAntiDenormal));
-            const float gain = kMixGain * values[kMix].get();
-            oL = gain * y[PhaserCore::kLeft];
-            oR = gain * y[PhaserCore::kRight];
-        }
-        if constexpr (Accumulate) {
-            out0[i] += oL;
-            out1[i] += oR;
-        } else {
-            out0[i] = oL;
-            out1[i] = oR;
-        }
-    }
+    forEachPowerRun(
+        StereoRun{inputs[0], inputs[1], outputs[0], outputs[1], frameCount}, frameCount,
+        [this] { return values[kPower].get(); }, [](float power) { return power != 0.0f; },
+        [&](const StereoRun& run, bool bypassed) {
+            if (bypassed) {
+                run.bypass<Accumulate>();
+                return;
+            }
+            for (int32_t k = 0; k < run.frames; ++k) {
+                const FloatPair x = finiteOrZero(makePair(run.in0[k], run.in1[k])) + kAntiDenormal;
+                const FloatPair y = (kMixGain * values[kMix].get()) * phaserCore.stepFrame(state, x);
+                run.write<Accumulate>(k, y[PhaserCore::kLeft], y[PhaserCore::kRight]);
+            }
+        });
     phaserCore.storeState(state);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "effects/common/FloatPair.h"
 #include "effects/common/SampleGuards.h"
 
 namespace zelta {
@@ -47,10 +48,13 @@ public:
         rightGain = isFiniteSample(g.right) ? g.right : 1.0f;
     }
 
-    // The two halves of one sample's limiting: the saturation and its gain
-    // target depend only on the sample (so a block can compute them ahead),
-    // the gain ride depends on the previous gain.
-    static float saturate(float x) noexcept { return x - x * x * x * kOneSixth; }
+    // The two halves of limiting: the saturation and its gain target depend
+    // only on the sample, the gain ride depends on the previous gain. Left and
+    // right run side by side, one per lane, each with its own gain.
+    template <class T>
+    static T saturate(T x) noexcept {
+        return x - x * x * x * kOneSixth;
+    }
     // The gain target of saturated sample s. Within the table's range it is
     // read from the table; beyond, where the table has no entry, it is the
     // reciprocal itself, so that whatever the filter hands over leaves the
@@ -63,16 +67,49 @@ public:
         const int i = static_cast<int>(a);
         return table[i] + (table[i + 1] - table[i]) * (a - static_cast<float>(i));
     }
-    float ride(float target, float gain) const noexcept {
-        if (target < gain) return target;
-        return static_cast<float>(gain + (static_cast<double>(target) - gain) * releaseCoefficient);
+    // Both channels' targets, each as above.
+    FloatPair targetGain(FloatPair& s) const noexcept {
+        float left = s[0];
+        float right = s[1];
+        const FloatPair target = makePair(targetGain(left), targetGain(right));
+        s = makePair(left, right);
+        return target;
+    }
+    // Instant attack onto a lower target; otherwise the gap closes by the
+    // release fraction, in the coefficient's double precision.
+    FloatPair ride(FloatPair target, FloatPair gain) const noexcept {
+        const FloatPair released = narrow(widen(gain) + (widen(target) - widen(gain)) * releaseCoefficient);
+        return selectLess(target, gain, target, released);
     }
 
+    // One frame: both channels' samples, each with its own gain. For samples
+    // below 1 both neighbours of any lookup position hold 1.0, so the target
+    // is exactly 1.0 and needs no lookup. `settled` carries from frame to
+    // frame whether the last ride, towards 1.0, left the gains where they
+    // were: the ride depends on nothing but target and gain, so while the
+    // target stays 1.0 it would leave them there again, and a quiet passage
+    // costs the saturation and one multiply.
+    FloatPair limit(FloatPair x, FloatPair& gains, bool& settled) const noexcept {
+        FloatPair s = saturate(x);
+        if (bothLess(absolute(s) * kTableScale, kTableScale)) {
+            if (!settled) {
+                const FloatPair next = ride(makePair(1.0f, 1.0f), gains);
+                settled = sameBits(next, gains);
+                gains = next;
+            }
+        } else {
+            gains = ride(targetGain(s), gains);
+            settled = false;
+        }
+        return s * gains;
+    }
     // One sample of one channel with its gain.
     float limit(float x, float& gain) const noexcept {
-        float s = saturate(x);
-        gain = ride(targetGain(s), gain);
-        return s * gain;
+        FloatPair gains = makePair(gain, gain);
+        bool settled = false;
+        const float y = limit(makePair(x, x), gains, settled)[0];
+        gain = gains[0];
+        return y;
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "effects/common/FloatPair.h"
 #include "effects/sweeper/LfoSine.h"
 
 #include "effects/common/SampleGuards.h"
@@ -58,7 +59,8 @@ public:
     float getDepthSource() const noexcept { return depthSource.load(std::memory_order_relaxed); }
     float getFrequencySource() const noexcept { return frequencySource.load(std::memory_order_relaxed); }
 
-    static float lfoValue(float phase) noexcept { return 0.5f * (lfoSine(phase) + 1.0f); }
+    // The phase stays in [0, circle) (see nextPhase), within the sine's circle.
+    static float lfoValue(float phase) noexcept { return 0.5f * (lfoSineOnCircle(phase) + 1.0f); }
 
     // The LFO value and settings of the frame that starts at `s.phase`;
     // advances the phase.
@@ -83,12 +85,13 @@ public:
     // pair; g = 1 - f, and g = 0 (f exactly 1) must not divide.
     static float feedback(float g, float q) noexcept { return g != 0.0f ? q * (1.0f / g + 1.0f) : q; }
 
-    // One filter step of one channel with coefficients f, g = 1 - f and
-    // feedback fb. Both channels always share f, g and fb.
-    static float step(Channel& c, float x, float f, float g, float fb) noexcept {
-        c.b0 = f * (x + fb * (c.b0 - c.b1)) + g * c.b0 + kAntiDenormal;
-        c.b1 = g * c.b1 + f * c.b0;
-        return c.b1;
+    // One filter step, both channels side by side (left in lane 0): stages
+    // b0 and b1 with coefficients f, g = 1 - f and feedback fb, which both
+    // channels always share. Answers the output, b1.
+    static FloatPair step(FloatPair& b0, FloatPair& b1, FloatPair x, float f, float g, float fb) noexcept {
+        b0 = f * (x + fb * (b0 - b1)) + g * b0 + kAntiDenormal;
+        b1 = g * b1 + f * b0;
+        return b1;
     }
 
     // One whole frame: LFO, then left and right filters.
@@ -96,8 +99,13 @@ public:
         advance(s);
         const float g = 1.0f - s.f;
         const float fb = feedback(g, s.q);
-        yL = step(s.left, xL, s.f, g, fb);
-        yR = step(s.right, xR, s.f, g, fb);
+        FloatPair b0 = makePair(s.left.b0, s.right.b0);
+        FloatPair b1 = makePair(s.left.b1, s.right.b1);
+        const FloatPair y = step(b0, b1, makePair(xL, xR), s.f, g, fb);
+        s.left = {b0[0], b1[0]};
+        s.right = {b0[1], b1[1]};
+        yL = y[0];
+        yR = y[1];
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "effects/common/EffectShell.h"
+#include "effects/common/StereoBlock.h"
 #include "effects/sweeper/OutputLimiter.h"
 #include "effects/sweeper/SweepFilter.h"
 
@@ -49,15 +50,6 @@ public:
     int32_t wholeSampleRate() const { return sampleRateHz; }
 
 private:
-    // Longest run of frames whose independent parts are computed together.
-    static constexpr int32_t kRunLength = 32;
-    struct Run {
-        const float* in0;
-        const float* in1;
-        float* out0;
-        float* out1;
-        int32_t frames;
-    };
     struct Mix {
         float wet;
         float dry;
@@ -67,19 +59,7 @@ private:
     template <bool Accumulate>
     void processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
     template <bool Accumulate>
-    void processRun(const Run& run, Mix mix, SweepFilter::State& state, OutputLimiter::Gains& gains) const noexcept;
-    template <bool Accumulate>
-    static void bypassRun(const Run& run) noexcept;
-    template <bool Accumulate>
-    static void write(const Run& run, int32_t k, float left, float right) noexcept {
-        if constexpr (Accumulate) {
-            run.out0[k] += left;
-            run.out1[k] += right;
-        } else {
-            run.out0[k] = left;
-            run.out1[k] = right;
-        }
-    }
+    void processRun(const StereoRun& run, Mix mix, SweepFilter::State& state, OutputLimiter::Gains& gains) const noexcept;
 
     OutputLimiter outputLimiter;
     SweepFilter sweepFilter;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "effects/common/SampleGuards.h"
+#include "effects/common/StereoBlock.h"
 
 namespace zelta {
 
@@ -48,53 +49,41 @@ void TremoloEffect::processReplacing(float** inputs, float** outputs, int32_t sa
     processBlock<false>(inputs, outputs, sampleFrames);
 }
 
+// Power, Color, the LFO settings and Volume are read at every frame; the
+// LFO phases stay in locals for the block and go back once.
 template <bool Accumulate>
 void TremoloEffect::processBlock(float** inputs, float** outputs, int32_t sampleFrames) noexcept {
     if (sampleFrames <= 0) return;
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-
     TremoloLfo::Phases phases = tremoloLfo.loadPhases();
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-        const float xL = in0[i];
-        const float xR = in1[i];
-        float oL;
-        float oR;
-        if (!(values[kPower].get() > 0.0f)) {
-            oL = xL;
-            oR = xR;
-        } else {
-            const float c = colorCoefficientValue.get();
-            const float yL = filterSample(finiteOrZero(xL) + kAntiDenormal, c, kColorResonance, 0);
-            const float yR = filterSample(finiteOrZero(xR) + kAntiDenormal, c, kColorResonance, 1);
+    forEachPowerRun(
+        StereoRun{inputs[0], inputs[1], outputs[0], outputs[1], sampleFrames}, sampleFrames,
+        [this] { return values[kPower].get(); }, [](float power) { return !(power > 0.0f); },
+        [&](const StereoRun& run, bool bypassed) {
+            if (bypassed) {
+                run.bypass<Accumulate>();
+                return;
+            }
+            for (int32_t k = 0; k < run.frames; ++k) {
+                const float c = colorCoefficientValue.get();
+                const float yL = filterSample(finiteOrZero(run.in0[k]) + kAntiDenormal, c, kColorResonance, 0);
+                const float yR = filterSample(finiteOrZero(run.in1[k]) + kAntiDenormal, c, kColorResonance, 1);
 
-            // Both phases take the same step, so they stay equal and one sine
-            // serves both channels; the second is computed only should they
-            // ever differ.
-            const float step = tremoloLfo.increment();
-            const float depth = tremoloLfo.getDepth();
-            TremoloLfo::advance(phases.left, step);
-            const float gainL = TremoloLfo::gainAt(std::sin(phases.left), depth);
-            TremoloLfo::advance(phases.right, step);
-            const float gainR =
-                phases.right == phases.left ? gainL : TremoloLfo::gainAt(std::sin(phases.right), depth);
-            const float wL = gainL * yL;
-            const float wR = gainR * yR;
+                // Both phases take the same step, so they stay equal and one
+                // sine serves both channels; the second is computed only
+                // should they ever differ.
+                const float step = tremoloLfo.increment();
+                const float depth = tremoloLfo.getDepth();
+                const float gainL = TremoloLfo::step(phases.left, step, depth);
+                TremoloLfo::advance(phases.right, step);
+                const float gainR =
+                    phases.right == phases.left ? gainL : TremoloLfo::gainAt(std::sin(phases.right), depth);
+                const float wL = gainL * yL;
+                const float wR = gainR * yR;
 
-            const float volume = values[kVolume].get();
-            oL = (volume + volume) * wL;
-            oR = (volume + volume) * wR;
-        }
-        if constexpr (Accumulate) {
-            out0[i] += oL;
-            out1[i] += oR;
-        } else {
-            out0[i] = oL;
-            out1[i] = oR;
-        }
-    }
+                const float volume = values[kVolume].get();
+                run.write<Accumulate>(k, (volume + volume) * wL, (volume + volume) * wR);
+            }
+        });
     tremoloLfo.storePhases(phases);
     // Once per block: a channel whose Color filter is no longer finite (a
     // NaN or infinite coefficient, 1.0 from Color 1.125, or overflowing

@@ -60,12 +60,18 @@ public:
         return 0.5f * (sine + 1.0f) * amount + 0.5f * (1.0f - amount);
     }
 
-    // Audio thread: advances one channel's phase (0 left, 1 right) by one
-    // frame and answers the gain at the new phase.
+    // One frame of one channel: advances its phase and answers the gain at
+    // the new phase.
+    static float step(float& phase, float increment, float amount) noexcept {
+        advance(phase, increment);
+        return gainAt(std::sin(phase), amount);
+    }
+
+    // Audio thread: one frame of one channel (0 left, 1 right) on the LFO's
+    // own phases.
     float tick(int32_t channel) noexcept {
         float& phase = channel == 0 ? phases.left : phases.right;
-        advance(phase, increment());
-        return gainAt(std::sin(phase), depth.load(std::memory_order_relaxed));
+        return step(phase, increment(), depth.load(std::memory_order_relaxed));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "effects/sweeper/SweepRun.h"
 #include "effects/sweeper/SweeperEffect.h"
 #include "tests/effects/SignalFixture.h"
 
@@ -254,6 +255,39 @@ TEST(LfoSine, AccurateToSinglePrecisionOverTheLfoRange) {
     EXPECT_EQ(lfoSine(0.0f), 0.0f);
     for (float x : {1e6f, 1e20f, -5.0f}) {
         EXPECT_LE(std::fabs(lfoSine(x)), 1.0f) << x;
+    }
+}
+
+TEST(LfoSine, SkippingTheTurnReductionChangesNoBitOnTheCircle) {
+    for (float x = 0.0f; x < kSweepCircle; x = std::nextafter(x, 7.0f) + 1e-5f)
+        ASSERT_EQ(bitsOf(lfoSineOnCircle(x)), bitsOf(lfoSine(x))) << x;
+}
+
+// The run preparation exists for two instruction sets; the processor picks
+// one, and both must give the same bits, odd settings and inputs included.
+TEST(SweeperSignal, WideAndNarrowRunPreparationAgree) {
+    if (!hasWideSweepRun()) GTEST_SKIP() << "this processor has only the narrow loop";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float settings[] = {0.0f, 0.3f, 0.8f, 0.99f, 0.995f, 1.0f, 10.0f, -1.0f, 1e30f, inf, -inf, nan};
+    const float samples[] = {0.0f, -0.0f, 0.25f, -1.5f, 3e38f, inf, -inf, nan, 1e-30f};
+    float in0[SweepRun::kMaxFrames], in1[SweepRun::kMaxFrames], out[2][SweepRun::kMaxFrames];
+    for (int32_t round = 0; round < 40; ++round) {
+        SweepRun narrow{};
+        for (int32_t k = 0; k < SweepRun::kMaxFrames; ++k) {
+            const int32_t i = round * SweepRun::kMaxFrames + k;
+            narrow.phase[k] = static_cast<float>((i * 7919) % 62831) * 0.0001f;
+            narrow.depth[k] = settings[i % std::size(settings)];
+            narrow.frequency[k] = settings[(i / 3 + round) % std::size(settings)];
+            in0[k] = samples[i % std::size(samples)];
+            in1[k] = samples[(i / 2) % std::size(samples)];
+        }
+        SweepRun wide = narrow;
+        const StereoRun run{in0, in1, out[0], out[1], SweepRun::kMaxFrames};
+        const int32_t n = 1 + round % SweepRun::kMaxFrames;
+        prepareSweepRunNarrow(narrow, n, run);
+        prepareSweepRunWide(wide, n, run);
+        ASSERT_EQ(std::memcmp(&narrow, &wide, sizeof narrow), 0) << "round " << round;
     }
 }
 
