@@ -68,17 +68,14 @@ void TremoloEffect::processBlock(float** inputs, float** outputs, int32_t sample
                 const float yL = filterSample(finiteOrZero(run.in0[k]) + kAntiDenormal, c, kColorResonance, 0);
                 const float yR = filterSample(finiteOrZero(run.in1[k]) + kAntiDenormal, c, kColorResonance, 1);
 
-                // Both phases take the same step, so they stay equal and one
-                // sine serves both channels; the second is computed only
-                // should they ever differ.
+                // Both phases start equal, take the same step every frame
+                // and are reset together, so they stay equal: one sine serves
+                // both channels, and the right phase only keeps in step.
                 const float step = tremoloLfo.increment();
-                const float depth = tremoloLfo.getDepth();
-                const float gainL = TremoloLfo::step(phases.left, step, depth);
+                const float gain = TremoloLfo::step(phases.left, step, tremoloLfo.getDepth());
                 TremoloLfo::advance(phases.right, step);
-                const float gainR =
-                    phases.right == phases.left ? gainL : TremoloLfo::gainAt(std::sin(phases.right), depth);
-                const float wL = gainL * yL;
-                const float wR = gainR * yR;
+                const float wL = gain * yL;
+                const float wR = gain * yR;
 
                 const float volume = values[kVolume].get();
                 run.write<Accumulate>(k, (volume + volume) * wL, (volume + volume) * wR);
