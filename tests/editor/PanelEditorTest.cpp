@@ -132,10 +132,13 @@ TEST_F(PanelEditorTest, HostChangesMoveControlsAtTheNextIdle) {
     EXPECT_EQ(knob->getValue(), 0.25f);
     const platform::Image before = *offscreen::surfaceOf(window);
     record->setParameter(record, 1, 0.75f);
-    EXPECT_EQ(knob->getValue(), 0.75f);
+    // Any thread may send it, so the control itself waits for the window
+    // thread's idle.
+    EXPECT_EQ(knob->getValue(), 0.25f);
     EXPECT_TRUE(editor().isUpdatePending());
     EXPECT_TRUE(*offscreen::surfaceOf(window) == before);  // nothing drawn yet
     send(effEditIdle);
+    EXPECT_EQ(knob->getValue(), 0.75f);
     EXPECT_FALSE(*offscreen::surfaceOf(window) == before);
     EXPECT_FALSE(knob->isDirty());
 
@@ -250,12 +253,14 @@ TEST_F(PanelEditorTest, ControlClickRestoresTheLayoutsResetValue) {
 TEST_F(PanelEditorTest, PhaserKnobShowsTheFlooredSpeed) {
     openEditor();
     record->setParameter(record, 0, 0.0f);
+    send(effEditIdle);
     EXPECT_EQ(editor().getKnob(0)->getValue(), 0.01f);
 }
 
 TEST_F(PanelEditorTest, ProgramChangeMovesEveryKnob) {
     openEditor();
     send(effSetProgram, 0, 2);  // "Xtreme Phaser": Color 1.0
+    send(effEditIdle);
     EXPECT_EQ(editor().getKnob(3)->getValue(), 1.0f);
     EXPECT_EQ(editor().getKnob(2)->getValue(), 0.9f);
 }
