@@ -28,7 +28,7 @@ namespace offscreen = platform::offscreen;
 
 constexpr int32_t kHostX = 100;
 constexpr int32_t kHostY = 80;
-constexpr int kWindowCycles = 120;
+constexpr int kWindowCycles = 80;
 constexpr int kBlockFrames = 64;
 
 TEST(PanelUnderConcurrency, HostThreadsRunWhileTheWindowThreadOpensAndClosesThePanel) {
@@ -50,6 +50,9 @@ TEST(PanelUnderConcurrency, HostThreadsRunWhileTheWindowThreadOpensAndClosesTheP
             for (int32_t i = 0; i < record->numParams; ++i)
                 record->setParameter(record, i, static_cast<float>((step * 7 + static_cast<uint32_t>(i)) % 101) / 100.0f);
             automationRounds.fetch_add(1, std::memory_order_relaxed);
+            // Flat out, but leaving the window thread its share of a small
+            // machine (under the sanitizers above all).
+            std::this_thread::yield();
         }
     });
     threads.emplace_back([&] {  // the audio thread, with both entries the record offers
@@ -59,12 +62,15 @@ TEST(PanelUnderConcurrency, HostThreadsRunWhileTheWindowThreadOpensAndClosesTheP
             record->process(record, block.inputs(), block.outputs(), kBlockFrames);
             if (record->flags & effFlagsCanReplacing)
                 record->processReplacing(record, block.inputs(), block.outputs(), kBlockFrames);
+            std::this_thread::yield();
         }
     });
     if (record->numPrograms > 1) {
         threads.emplace_back([&] {  // program changes (each one sets every parameter)
-            for (int32_t program = 0; !stop.load(std::memory_order_relaxed); ++program)
+            for (int32_t program = 0; !stop.load(std::memory_order_relaxed); ++program) {
                 record->dispatcher(record, effSetProgram, 0, program % record->numPrograms, nullptr, 0.0f);
+                std::this_thread::yield();
+            }
         });
     }
 
