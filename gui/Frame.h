@@ -19,6 +19,13 @@ namespace zelta {
 
 class GuiEditor;
 
+// The class name of this library's frame windows ("Plugin" and the low 32
+// bits of the module handle in eight lowercase hex digits); empty until the
+// first frame registered it.
+const char* frameWindowClassName();
+// How many frames of this library currently hold the window class.
+int32_t frameWindowClassUsers();
+
 class Frame : public View, public Guarded {
 public:
     // Without a parent window the frame has no window: it answers every call
