@@ -35,6 +35,13 @@ void* allocate(std::size_t size) noexcept {
 }
 }  // namespace
 
+// This file is the allocator: new takes its memory from malloc, and delete
+// gives it back with free. GCC, seeing both inlined into code that pairs new
+// with delete, takes the free for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     if (void* p = allocate(size)) return p;
     throw std::bad_alloc();
