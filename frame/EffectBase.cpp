@@ -10,18 +10,28 @@ namespace zelta {
 namespace {
 
 // The five entries the host calls. Each finds the object through the record
-// and makes one virtual call. They are noexcept: an exception escaping an
-// override would end the host's process here (std::terminate) instead of
-// unwinding through the host's C frames, so no override may let one escape.
+// and makes one virtual call. The four audio and parameter entries call
+// noexcept operations; the dispatcher reaches the editor and the effect
+// classes' own operations, so it stops whatever they throw (a failed
+// allocation, say) and answers 0: an exception must never unwind through the
+// host's C frames.
 intptr_t dispatcherEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                          float opt) noexcept {
     EffectBase* object = EffectBase::fromRecord(record);
     if (opcode == effClose) {
-        object->dispatch(opcode, index, value, ptr, opt);
+        try {
+            object->dispatch(opcode, index, value, ptr, opt);
+        } catch (...) {
+            // The object goes all the same: the host has let go of it.
+        }
         delete object;
         return 1;
     }
-    return object->dispatch(opcode, index, value, ptr, opt);
+    try {
+        return object->dispatch(opcode, index, value, ptr, opt);
+    } catch (...) {
+        return 0;
+    }
 }
 
 void processEntry(AEffect* record, float** inputs, float** outputs, int32_t sampleFrames) noexcept {

@@ -43,7 +43,7 @@ public:
     virtual void close() {}
     virtual void idle();
     virtual void update() {}
-    virtual void postUpdate() { updatePending.store(1, std::memory_order_relaxed); }
+    virtual void postUpdate() noexcept { updatePending.store(1, std::memory_order_relaxed); }
     virtual int32_t onKeyDown(KeyCode key);
     virtual int32_t onKeyUp(KeyCode key);
     virtual int32_t setKnobMode(int32_t mode);

@@ -3,7 +3,12 @@
 // vendor-specific opcode to get a picture of a plug-in's panel without a
 // window: index = kPanelSnapshotRequest, ptr = a PanelSnapshot whose pixel
 // buffer the caller provides. The plug-in answers 1 when it drew the panel,
-// 0 otherwise (no editor, wrong size). Other hosts never send this index.
+// 0 otherwise (no editor, wrong size, no memory for the drawing).
+//
+// Any host can send any vendor-specific index, so the plug-in writes through
+// the pointer only when the record starts with kPanelSnapshotMagic and
+// carries this record's size: a foreign record that happens to use the same
+// index is left alone.
 
 #include <cstdint>
 
@@ -12,11 +17,21 @@
 namespace zelta {
 
 inline constexpr int32_t kPanelSnapshotRequest = fourCharCode("ZLpx");
+inline constexpr uint32_t kPanelSnapshotMagic = 0x5A4C536Eu;  // "ZLSn"
 
 struct PanelSnapshot {
-    int32_t width;      // of the buffer; must equal the editor's width
-    int32_t height;     // of the buffer; must equal the editor's height
-    uint32_t* pixels;   // width * height pixels, rows top first, 0x00BBGGRR
+    uint32_t magic = kPanelSnapshotMagic;
+    uint32_t size = sizeof(PanelSnapshot);
+    int32_t width = 0;            // of the buffer; must equal the editor's width
+    int32_t height = 0;           // of the buffer; must equal the editor's height
+    uint32_t* pixels = nullptr;   // width * height pixels, rows top first, 0x00BBGGRR
 };
+
+// Whether ptr holds a request this build understands.
+inline bool isPanelSnapshot(const void* ptr) {
+    if (!ptr) return false;
+    const auto* request = static_cast<const PanelSnapshot*>(ptr);
+    return request->magic == kPanelSnapshotMagic && request->size == sizeof(PanelSnapshot);
+}
 
 }  // namespace zelta

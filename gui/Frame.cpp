@@ -1,5 +1,6 @@
 #include "gui/Frame.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 
@@ -7,14 +8,23 @@
 #include "frame/ModuleState.h"
 #include "gui/DropTarget.h"
 #include "gui/GuiEditor.h"
+#include "platform/Clock.h"
 
 namespace zelta {
 namespace {
 
 // One window class per library, shared by all of its frames: registered by
-// the first frame and removed with the last. Plain globals of this library
-// (hidden symbols), so each plug-in in a host has its own.
-int32_t windowClassUsers = 0;
+// the first frame and removed with the last. Globals of this library (hidden
+// symbols), so each plug-in in a host has its own. Editors of one library may
+// be opened and closed on different host threads at once, so the use count is
+// atomic, and the two transitions that call the system (0 -> 1 registers,
+// 1 -> 0 unregisters) run while the count carries kClassBusy: any other
+// thread that wants the class meanwhile waits for the transition to finish.
+// Only window threads ever come here; the audio path never waits on it.
+// Acquire and release make the registration (and the name) visible to the
+// thread that takes the class next.
+std::atomic<int32_t> windowClassUsers{0};
+constexpr int32_t kClassBusy = 0x40000000;
 char windowClassName[16] = {};
 
 constexpr int32_t kViewListGrowth = 10;
@@ -45,7 +55,7 @@ private:
 }  // namespace
 
 const char* frameWindowClassName() { return windowClassName; }
-int32_t frameWindowClassUsers() { return windowClassUsers; }
+int32_t frameWindowClassUsers() { return windowClassUsers.load(std::memory_order_relaxed) & ~kClassBusy; }
 
 Frame::Frame(Rect size_, platform::WindowHandle parent, GuiEditor* editor_)
     : View(size_), editor(editor_), parentWindow(parent) {
@@ -53,6 +63,9 @@ Frame::Frame(Rect size_, platform::WindowHandle parent, GuiEditor* editor_)
 }
 
 Frame::~Frame() {
+    // A control tracking a drag inside a host callback that closed the
+    // editor learns it here, before anything it uses goes.
+    retireGuards();
     removeAllViews();
     setBackground(nullptr);
     if (window) {
@@ -65,16 +78,43 @@ Frame::~Frame() {
 }
 
 void Frame::registerWindowClass() {
-    if (windowClassUsers++ != 0) return;
+    int32_t users = windowClassUsers.load(std::memory_order_acquire);
+    for (;;) {
+        if (users & kClassBusy) {
+            platform::sleepMilliseconds(1);
+            users = windowClassUsers.load(std::memory_order_acquire);
+            continue;
+        }
+        const int32_t next = users == 0 ? kClassBusy : users + 1;
+        if (windowClassUsers.compare_exchange_weak(users, next, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire))
+            break;
+    }
+    if (users != 0) return;
     void* module = moduleInstance();
     std::snprintf(windowClassName, sizeof(windowClassName), "Plugin%08x",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(module) & 0xFFFFFFFFu));
     platform::registerWindowClass(windowClassName, module, &Frame::windowProcedure);
+    windowClassUsers.store(1, std::memory_order_release);
 }
 
 void Frame::unregisterWindowClass() {
-    if (windowClassUsers <= 0) return;
-    if (--windowClassUsers == 0) platform::unregisterWindowClass(windowClassName, moduleInstance());
+    int32_t users = windowClassUsers.load(std::memory_order_acquire);
+    for (;;) {
+        if (users & kClassBusy) {
+            platform::sleepMilliseconds(1);
+            users = windowClassUsers.load(std::memory_order_acquire);
+            continue;
+        }
+        if (users <= 0) return;
+        const int32_t next = users == 1 ? kClassBusy : users - 1;
+        if (windowClassUsers.compare_exchange_weak(users, next, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire))
+            break;
+    }
+    if (users != 1) return;
+    platform::unregisterWindowClass(windowClassName, moduleInstance());
+    windowClassUsers.store(0, std::memory_order_release);
 }
 
 bool Frame::createWindow(platform::WindowHandle parent) {
@@ -236,11 +276,14 @@ void Frame::readCursorPosition(Point& where) {
 
 void Frame::beginEdit(int32_t tag) {
     if (!editor) return;
+    gestureOpen = true;
+    gestureTag = tag;
     if (EffectExt* effect = editor->getEffectExt()) effect->hostBeginEdit(tag);
 }
 
 void Frame::endEdit(int32_t tag) {
     if (!editor) return;
+    gestureOpen = false;
     if (EffectExt* effect = editor->getEffectExt()) effect->hostEndEdit(tag);
 }
 

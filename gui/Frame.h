@@ -11,6 +11,7 @@
 
 #include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
+#include "gui/LivenessGuard.h"
 #include "gui/View.h"
 #include "platform/Window.h"
 
@@ -25,7 +26,7 @@ const char* frameWindowClassName();
 // How many frames of this library currently hold the window class.
 int32_t frameWindowClassUsers();
 
-class Frame : public View {
+class Frame : public View, public Guarded {
 public:
     // Without a parent window the frame has no window: it answers every call
     // but shows nothing and gets no input.
@@ -67,6 +68,10 @@ public:
     // Tell the host that a gesture on parameter tag begins or ends.
     void beginEdit(int32_t tag);
     void endEdit(int32_t tag);
+    // The gesture begun and not yet ended, if any (an editor closed in the
+    // middle of a drag ends it for the host).
+    bool hasOpenGesture() const { return gestureOpen; }
+    int32_t getOpenGestureTag() const { return gestureTag; }
 
     GuiEditor* getEditor() const { return editor; }
     platform::WindowHandle getWindow() const { return window; }
@@ -96,6 +101,8 @@ private:
     bool isOpen = true;
     bool fileDropEnabled = false;
     platform::WindowHandle window = nullptr;
+    bool gestureOpen = false;
+    int32_t gestureTag = 0;
 };
 
 }  // namespace zelta

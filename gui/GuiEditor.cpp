@@ -20,6 +20,7 @@ constexpr uint32_t kHostIdleEveryMs = 50;
 GuiEditor::GuiEditor(EffectExt* effect_) : EffectEditor(effect_), lastIdleTicks(platform::tickCount()) {}
 
 GuiEditor::~GuiEditor() {
+    retireGuards();
     delete frame;
     frame = nullptr;
 }
@@ -42,7 +43,11 @@ int32_t GuiEditor::open(void* parent) {
 
 void GuiEditor::idle() {
     if (inTrackingIdle) return;
+    // The events may reach a control whose callbacks end in the host
+    // deleting this editor.
+    LivenessGuard guard(this);
     platform::pumpWindowEvents();
+    if (!guard.alive()) return;
     if (updatePending.load(std::memory_order_relaxed)) {
         updatePending.store(0, std::memory_order_relaxed);
         update();
@@ -55,7 +60,7 @@ int32_t GuiEditor::setKnobMode(int32_t mode) {
     return 1;
 }
 
-void GuiEditor::setParameter(int32_t, float) { postUpdate(); }
+void GuiEditor::setParameter(int32_t, float) noexcept { postUpdate(); }
 
 void GuiEditor::draw(void*) {
     if (frame) frame->drawNow(nullptr);
@@ -84,7 +89,12 @@ void GuiEditor::idleWhileTracking() {
     }
     platform::dispatchOnePendingPaint();
     lastIdleTicks = now;
+    // The host may close the editor, or delete the plug-in with it, from
+    // inside its idle; then nothing of this editor may be touched any more
+    // (the editor's close clears inTrackingIdle itself).
+    LivenessGuard guard(this);
     if (effect) effect->hostIdle();
+    if (!guard.alive()) return;
     inTrackingIdle = false;
 }
 

@@ -11,12 +11,13 @@
 
 #include "frame/EffectEditor.h"
 #include "gui/Frame.h"
+#include "gui/LivenessGuard.h"
 
 namespace zelta {
 
 class EffectExt;
 
-class GuiEditor : public EffectEditor {
+class GuiEditor : public EffectEditor, public Guarded {
 public:
     // Registers with the effect (which then owns the editor).
     explicit GuiEditor(EffectExt* effect);
@@ -36,7 +37,7 @@ public:
     int32_t setKnobMode(int32_t mode) override;
     // A parameter changed: posts an update (the concrete editor moves its
     // controls).
-    virtual void setParameter(int32_t index, float value);
+    virtual void setParameter(int32_t index, float value) noexcept;
     // A full redraw at once.
     virtual void draw(void* unused);
 

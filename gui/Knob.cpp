@@ -163,7 +163,11 @@ void Knob::onMouseDown(DrawContext* context, Point& where) {
         lastValue = valueAtPoint(local);
     }
 
+    // Every call out below may end in the host closing the editor (or
+    // deleting the plug-in): the guard says whether this knob still exists.
+    LivenessGuard guard(frame);
     if (frame) frame->beginEdit(tag);
+    if (!guard.alive()) return;
     int32_t now = 0;
     do {
         now = context->readMouseButtons();
@@ -197,9 +201,13 @@ void Knob::onMouseDown(DrawContext* context, Point& where) {
                 lastValue = angleValue;
             }
         }
-        if (isDirty() && listener) listener->valueChanged(context, this);
+        if (isDirty() && listener) {
+            listener->valueChanged(context, this);
+            if (!guard.alive()) return;
+        }
         context->readMouseLocation(where);
         idleWhileTracking();
+        if (!guard.alive()) return;
     } while (now & buttonLeft);
     if (frame) frame->endEdit(tag);
 }

@@ -1,6 +1,7 @@
 #include "platform/Device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace zelta::platform {
@@ -10,38 +11,39 @@ constexpr PenObject kStockPen{PenStyle::Solid, 1, 0x00000000u, true};
 constexpr BrushObject kStockBrush{0x00FFFFFFu, true};
 constexpr FontObject kStockFont{true};
 
-int32_t liveObjects = 0;
+// Editors of one library may draw on different host threads at once.
+std::atomic<int32_t> liveObjects{0};
 
 }  // namespace
 
 PenHandle createPen(PenStyle style, int32_t width, PlatformColor color) {
     PenObject* pen = new (std::nothrow) PenObject{style, width, color, false};
-    if (pen) ++liveObjects;
+    if (pen) liveObjects.fetch_add(1, std::memory_order_relaxed);
     return pen;
 }
 
 BrushHandle createSolidBrush(PlatformColor color) {
     BrushObject* brush = new (std::nothrow) BrushObject{color, false};
-    if (brush) ++liveObjects;
+    if (brush) liveObjects.fetch_add(1, std::memory_order_relaxed);
     return brush;
 }
 
 void deleteObject(PenHandle pen) {
     if (!pen || pen->stock) return;
     delete pen;
-    --liveObjects;
+    liveObjects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void deleteObject(BrushHandle brush) {
     if (!brush || brush->stock) return;
     delete brush;
-    --liveObjects;
+    liveObjects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 PenHandle stockPen() { return &kStockPen; }
 BrushHandle stockBrush() { return &kStockBrush; }
 FontHandle stockFont() { return &kStockFont; }
-int32_t liveDrawingObjects() { return liveObjects; }
+int32_t liveDrawingObjects() { return liveObjects.load(std::memory_order_relaxed); }
 
 Device::Device(Image& target)
     : pixels(target), pen(&kStockPen), penValue(kStockPen), brush(&kStockBrush), brushValue(kStockBrush),

@@ -1,10 +1,12 @@
 #include "platform/Image.h"
 
+#include <atomic>
 #include <new>
 
 namespace zelta::platform {
 namespace {
-uint32_t masksBuilt = 0;
+// Editors of one library may draw on different host threads at once.
+std::atomic<uint32_t> masksBuilt{0};
 }  // namespace
 
 Image::Image(int32_t width, int32_t height, PlatformColor fill) {
@@ -30,10 +32,10 @@ std::unique_ptr<Mask> Mask::build(const Image& image, PlatformColor key) {
     for (size_t i = 0; i < count; ++i) {
         if ((pixels[i] & kColorBits) == wanted) mask->bits[i >> 6] |= uint64_t{1} << (i & 63);
     }
-    ++masksBuilt;
+    masksBuilt.fetch_add(1, std::memory_order_relaxed);
     return mask;
 }
 
-uint32_t Mask::buildCount() { return masksBuilt; }
+uint32_t Mask::buildCount() { return masksBuilt.load(std::memory_order_relaxed); }
 
 }  // namespace zelta::platform

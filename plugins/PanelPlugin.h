@@ -29,14 +29,17 @@ public:
         if (!panel) setOutOfMemory();
     }
 
-    // Any thread: the effect first, then the panel.
+    // Any thread: the effect first, then the panel, which only marks the
+    // parameter for its next idle (lock-free; it never touches a control).
     void setParameter(int32_t index, float value) noexcept override {
         Effect::setParameter(index, value);
         if (PanelEditor* panel = panelEditor()) panel->setParameter(index, value);
     }
 
+    // Window thread. The snapshot request only when the record is ours
+    // (magic and size); it answers 0 when the drawing cannot be made.
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override {
-        if (index == kPanelSnapshotRequest && ptr) {
+        if (index == kPanelSnapshotRequest && isPanelSnapshot(ptr)) {
             auto* snapshot = static_cast<PanelSnapshot*>(ptr);
             PanelEditor* panel = panelEditor();
             return panel && panel->renderSnapshot(snapshot->pixels, snapshot->width, snapshot->height) ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "gui/FilmstripKnob.h"
 #include "gui/KnobMode.h"
 #include "gui/OnOffButton.h"
+#include "platform/Clock.h"
 #include "platform/offscreen/Offscreen.h"
 #include "tests/editor/PluginUnderTest.h"
 #include "tests/support/RecordingHost.h"
@@ -132,10 +133,13 @@ TEST_F(PanelEditorTest, HostChangesMoveControlsAtTheNextIdle) {
     EXPECT_EQ(knob->getValue(), 0.25f);
     const platform::Image before = *offscreen::surfaceOf(window);
     record->setParameter(record, 1, 0.75f);
-    EXPECT_EQ(knob->getValue(), 0.75f);
+    // Any thread may send it, so the control itself waits for the window
+    // thread's idle.
+    EXPECT_EQ(knob->getValue(), 0.25f);
     EXPECT_TRUE(editor().isUpdatePending());
     EXPECT_TRUE(*offscreen::surfaceOf(window) == before);  // nothing drawn yet
     send(effEditIdle);
+    EXPECT_EQ(knob->getValue(), 0.75f);
     EXPECT_FALSE(*offscreen::surfaceOf(window) == before);
     EXPECT_FALSE(knob->isDirty());
 
@@ -290,16 +294,108 @@ TEST_F(PanelEditorTest, ControlClickRestoresTheLayoutsResetValue) {
     }
 }
 
+// The host closes the editor, or deletes the whole plug-in, from inside a
+// callback the panel makes while the user works it. The drag or click ends
+// there without touching what went; no window is left; a plug-in that still
+// exists works on, and a gesture it began is ended for the host.
+TEST_F(PanelEditorTest, HostClosingInsideACallbackEndsTheGestureSafely) {
+    enum class Gesture { KnobDrag, SwitchClick, KnobPressDeliveredByIdle };
+    struct Case {
+        const char* name;
+        Gesture gesture;
+        int32_t callback;  // the host call during which the host closes
+        int32_t closeWith;  // effEditClose or effClose
+    };
+    const Case cases[] = {
+        {"editor closed in the drag's idle request", Gesture::KnobDrag, audioMasterIdle, effEditClose},
+        {"plug-in deleted in the drag's idle request", Gesture::KnobDrag, audioMasterIdle, effClose},
+        {"editor closed in the drag's automate report", Gesture::KnobDrag, audioMasterAutomate, effEditClose},
+        {"editor closed in the switch's automate report", Gesture::SwitchClick, audioMasterAutomate, effEditClose},
+        {"plug-in deleted in the switch's automate report", Gesture::SwitchClick, audioMasterAutomate, effClose},
+        {"plug-in deleted in the begin-edit report of a press the idle delivers", Gesture::KnobPressDeliveredByIdle,
+         audioMasterBeginEdit, effClose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AEffect* instance = createPlugin<PluginUnderTest>(&RecordingHost::callback);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->dispatcher(instance, effEditOpen, 0, 0, hostWindow, 0.0f), 1);
+        const platform::WindowHandle panel = offscreen::childrenOf(hostWindow).back();
+        offscreen::sendPaint(panel);
+        instance->dispatcher(instance, effEditIdle, 0, 0, nullptr, 0.0f);
+        bool closed = false;
+        host.calls.clear();
+        host.answer = [&](const RecordedCall& call) -> intptr_t {
+            const int32_t opcode = call.opcode;
+            if (opcode == audioMasterVersion) return 2400;
+            if (opcode == c.callback && !closed) {
+                closed = true;
+                instance->dispatcher(instance, c.closeWith, 0, 0, nullptr, 0.0f);
+            }
+            return 0;
+        };
+        // Long since the last host idle: the drag's first pass asks for one.
+        offscreen::setTickCount(platform::tickCount() + 1000);
+        const int32_t knobX = kExpected.knobs[0].x + 40, knobY = 97;
+        const int32_t x = c.gesture == Gesture::SwitchClick ? switchCenterX() : knobX;
+        const int32_t y = c.gesture == Gesture::SwitchClick ? switchCenterY() : knobY;
+        offscreen::scriptInput({{platform::kButtonLeft, kHostX + x, kHostY + y},
+                                {platform::kButtonLeft, kHostX + x, kHostY + y - 10},
+                                {platform::kButtonLeft, kHostX + x, kHostY + y - 20},
+                                {0, kHostX + x, kHostY + y - 20}});
+        if (c.gesture == Gesture::KnobPressDeliveredByIdle) {
+            offscreen::postButtonDown(panel, MouseButton::Left, x, y);
+            instance->dispatcher(instance, effEditIdle, 0, 0, nullptr, 0.0f);
+        } else {
+            offscreen::sendButtonDown(panel, MouseButton::Left, x, y);
+        }
+        host.answer = [](const RecordedCall& call) { return call.opcode == audioMasterVersion ? intptr_t{2400} : 0; };
+        if (!closed) {
+            ADD_FAILURE() << "the host was never called back";
+            instance->dispatcher(instance, effClose, 0, 0, nullptr, 0.0f);
+            continue;
+        }
+        EXPECT_TRUE(offscreen::childrenOf(hostWindow).empty());
+        if (c.closeWith == effClose) continue;
+
+        EXPECT_EQ(callsOf(audioMasterBeginEdit).size(), callsOf(audioMasterEndEdit).size());
+        instance->setParameter(instance, 1, 0.4f);
+        ASSERT_EQ(instance->dispatcher(instance, effEditOpen, 0, 0, hostWindow, 0.0f), 1);
+        instance->dispatcher(instance, effEditIdle, 0, 0, nullptr, 0.0f);
+        auto* reopened = static_cast<PluginUnderTest*>(instance->object)->panelEditor();
+        EXPECT_EQ(reopened->getKnob(1)->getValue(), instance->getParameter(instance, 1));
+        EXPECT_FALSE(reopened->isInTrackingIdle());
+        instance->dispatcher(instance, effClose, 0, 0, nullptr, 0.0f);
+        EXPECT_TRUE(offscreen::childrenOf(hostWindow).empty());
+    }
+}
+
+TEST_F(PanelEditorTest, ASecondOpenNeverMakesASecondPanel) {
+    openEditor();
+    Frame* first = editor().getFrame();
+    EXPECT_EQ(send(effEditOpen, 0, 0, hostWindow), 1);
+    EXPECT_EQ(editor().getFrame(), first);
+    EXPECT_EQ(offscreen::childrenOf(hostWindow).size(), 1u);
+    const platform::WindowHandle otherHost = offscreen::createHostWindow(0, 0, 800, 300);
+    EXPECT_EQ(send(effEditOpen, 0, 0, otherHost), 1);
+    EXPECT_TRUE(offscreen::childrenOf(hostWindow).empty());
+    EXPECT_EQ(offscreen::childrenOf(otherHost).size(), 1u);
+    send(effEditClose);
+    EXPECT_TRUE(offscreen::childrenOf(otherHost).empty());
+}
+
 #if defined(ZELTA_TEST_VARNIX)
 TEST_F(PanelEditorTest, PhaserKnobShowsTheFlooredSpeed) {
     openEditor();
     record->setParameter(record, 0, 0.0f);
+    send(effEditIdle);
     EXPECT_EQ(editor().getKnob(0)->getValue(), 0.01f);
 }
 
 TEST_F(PanelEditorTest, ProgramChangeMovesEveryKnob) {
     openEditor();
     send(effSetProgram, 0, 2);  // "Xtreme Phaser": Color 1.0
+    send(effEditIdle);
     EXPECT_EQ(editor().getKnob(3)->getValue(), 1.0f);
     EXPECT_EQ(editor().getKnob(2)->getValue(), 0.9f);
 }

@@ -181,7 +181,10 @@ protected:
     // The editor's picture as the plug-in draws it for its current values.
     std::vector<uint32_t> panelSnapshot() {
         std::vector<uint32_t> pixels(static_cast<size_t>(kPanelWidth) * kPanelHeight);
-        PanelSnapshot request{kPanelWidth, kPanelHeight, pixels.data()};
+        PanelSnapshot request;
+        request.width = kPanelWidth;
+        request.height = kPanelHeight;
+        request.pixels = pixels.data();
         EXPECT_EQ(dispatch(effVendorSpecific, kPanelSnapshotRequest, 0, &request), 1);
         return pixels;
     }
