@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -199,6 +200,29 @@ private:
 };
 
 // ---- shared between the backend's source files ----
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline PixelRect unite(PixelRect a, PixelRect b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// The part of area inside a window of that size.
+inline PixelRect clipped(PixelRect area, int32_t width, int32_t height) {
+    return {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width),
+            std::min(area.bottom, height)};
+}
+
+// The registered class of that name and module; null when there is none.
+WindowClassEntry* findClass(const char* name, void* module);
+
+// Makes the record's server-format image (and its format) for the window's
+// visual and depth; false when it cannot be made.
+bool makeServerImage(Display* display, WindowRecord& record, Visual* visual, int depth);
+// Frees the server-format image; the record's pixels stay.
+void freeServerImage(WindowRecord& record);
 
 // Calls the window's procedure (outside our error handlers); false when the
 // window is unknown or the procedure asked for default handling.
