@@ -123,9 +123,10 @@ bool Frame::createWindow(platform::WindowHandle parent) {
     window = platform::createChildWindow(windowClassName, moduleInstance(), parent, size.right - size.left,
                                          size.bottom - size.top);
     if (!window) {
-        // Nothing holds the class for this frame then.
+        // Nothing holds the class for this frame then, and the caller learns
+        // that the frame has no window.
         unregisterWindowClass();
-        return true;
+        return false;
     }
     platform::setWindowUserData(window, this);
     enableFileDrop(true);

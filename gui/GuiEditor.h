@@ -38,7 +38,8 @@ public:
     // A parameter changed: posts an update (the concrete editor moves its
     // controls).
     virtual void setParameter(int32_t index, float value) noexcept;
-    // A full redraw at once.
+    // A full redraw at once. Nothing in these plug-ins calls it; it stays
+    // because it holds its place in the editor's published slot table.
     virtual void draw(void* unused);
 
     // Called between the polls of a drag: redraws dirty views every time;

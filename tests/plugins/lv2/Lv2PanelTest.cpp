@@ -20,7 +20,7 @@
 #include "frame/EffectEditor.h"
 #include "frame/PanelSnapshot.h"
 #include "plugins/lv2/Lv2Ports.h"
-#include "tests/platform_x11/X11TestHost.h"
+#include "tests/platform/x11/X11TestHost.h"
 #include "tests/support/LoadedPlugin.h"
 
 namespace zelta::testing {

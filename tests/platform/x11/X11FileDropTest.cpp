@@ -9,7 +9,7 @@
 
 #include "platform/FileDrop.h"
 #include "platform/x11/UriList.h"
-#include "tests/platform_x11/EmbeddedWindow.h"
+#include "tests/platform/x11/EmbeddedWindow.h"
 
 namespace zelta::testing {
 namespace {

@@ -1,7 +1,7 @@
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "tests/platform_x11/X11TestHost.h"
+#include "tests/platform/x11/X11TestHost.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>

@@ -14,7 +14,7 @@
 #include "platform/Window.h"
 #include "platform/x11/PixelFormat.h"
 #include "platform/x11/X11Backend.h"
-#include "tests/platform_x11/EmbeddedWindow.h"
+#include "tests/platform/x11/EmbeddedWindow.h"
 
 namespace zelta::testing {
 namespace {

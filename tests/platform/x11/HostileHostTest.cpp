@@ -18,7 +18,7 @@
 #include "frame/AEffect.h"
 #include "frame/EffectEditor.h"
 #include "frame/PanelSnapshot.h"
-#include "tests/platform_x11/X11TestHost.h"
+#include "tests/platform/x11/X11TestHost.h"
 #include "tests/support/LoadedPlugin.h"
 
 namespace zelta::testing {

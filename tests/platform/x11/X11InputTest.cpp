@@ -7,7 +7,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/x11/ButtonState.h"
-#include "tests/platform_x11/EmbeddedWindow.h"
+#include "tests/platform/x11/EmbeddedWindow.h"
 
 namespace zelta::testing {
 namespace {

@@ -24,7 +24,7 @@
 #include "frame/EffectEditor.h"
 #include "frame/PanelSnapshot.h"
 #include "platform/BmpReader.h"
-#include "tests/windows/WinTestSupport.h"
+#include "tests/platform/windows/WinTestSupport.h"
 
 namespace zelta {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/Module.h"
 #include "platform/Window.h"
 #include "platform/windows/WindowsBackend.h"
-#include "tests/windows/WinTestSupport.h"
+#include "tests/platform/windows/WinTestSupport.h"
 
 #include <ole2.h>
 #include <shlobj.h>

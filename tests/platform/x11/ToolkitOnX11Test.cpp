@@ -15,7 +15,7 @@
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "platform/x11/X11Backend.h"
-#include "tests/platform_x11/EmbeddedWindow.h"
+#include "tests/platform/x11/EmbeddedWindow.h"
 #include "tests/support/RecordingHost.h"
 
 namespace zelta::testing {

@@ -11,7 +11,7 @@
 
 #include "platform/Window.h"
 #include "platform/x11/X11Backend.h"
-#include "tests/platform_x11/X11TestHost.h"
+#include "tests/platform/x11/X11TestHost.h"
 
 namespace zelta::testing {
 
