@@ -27,6 +27,15 @@ struct PanelSnapshot {
     uint32_t* pixels = nullptr;   // width * height pixels, rows top first, 0x00BBGGRR
 };
 
+// A request for a width x height picture into `pixels`, magic and size set.
+inline PanelSnapshot makePanelSnapshot(int32_t width, int32_t height, uint32_t* pixels) {
+    PanelSnapshot request;
+    request.width = width;
+    request.height = height;
+    request.pixels = pixels;
+    return request;
+}
+
 // Whether ptr holds a request this build understands.
 inline bool isPanelSnapshot(const void* ptr) {
     if (!ptr) return false;

@@ -102,10 +102,7 @@ protected:
     }
     intptr_t snapshot() {
         pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
-        PanelSnapshot request;
-        request.width = kWidth;
-        request.height = kHeight;
-        request.pixels = pixels.data();
+        PanelSnapshot request = makePanelSnapshot(kWidth, kHeight, pixels.data());
         return send(effVendorSpecific, 0, &request, kPanelSnapshotRequest);
     }
     intptr_t perform(Request request) { return request == Request::Open ? send(effEditOpen, 0, hostWindow) : snapshot(); }

@@ -41,10 +41,7 @@ bool takePanelPicture(host::HostedEffect& effect, PanelPicture& picture, std::st
         return false;
     }
     picture.pixels.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height), 0);
-    PanelSnapshot request;
-    request.width = picture.width;
-    request.height = picture.height;
-    request.pixels = picture.pixels.data();
+    PanelSnapshot request = makePanelSnapshot(picture.width, picture.height, picture.pixels.data());
     if (effect.dispatch(effVendorSpecific, kPanelSnapshotRequest, 0, &request) != 1) {
         error = effect.effectName() + " cannot draw its panel offscreen (only plug-ins of this family can)";
         return false;

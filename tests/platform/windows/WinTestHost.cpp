@@ -181,10 +181,7 @@ protected:
     // The editor's picture as the plug-in draws it for its current values.
     std::vector<uint32_t> panelSnapshot() {
         std::vector<uint32_t> pixels(static_cast<size_t>(kPanelWidth) * kPanelHeight);
-        PanelSnapshot request;
-        request.width = kPanelWidth;
-        request.height = kPanelHeight;
-        request.pixels = pixels.data();
+        PanelSnapshot request = makePanelSnapshot(kPanelWidth, kPanelHeight, pixels.data());
         EXPECT_EQ(dispatch(effVendorSpecific, kPanelSnapshotRequest, 0, &request), 1);
         return pixels;
     }

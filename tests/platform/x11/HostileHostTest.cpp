@@ -76,10 +76,7 @@ public:
     }
     bool showsSnapshot() {
         std::vector<uint32_t> pixels(static_cast<size_t>(kPanelWidth) * kPanelHeight);
-        PanelSnapshot request;
-        request.width = kPanelWidth;
-        request.height = kPanelHeight;
-        request.pixels = pixels.data();
+        PanelSnapshot request = makePanelSnapshot(kPanelWidth, kPanelHeight, pixels.data());
         if (effect->dispatch(effVendorSpecific, kPanelSnapshotRequest, 0, &request) != 1) return false;
         const Window panel = client.childrenOf(hostWindow).front();
         return client.readPixels(panel, 0, 0, kPanelWidth, kPanelHeight) == pixels;

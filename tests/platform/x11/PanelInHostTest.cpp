@@ -61,10 +61,7 @@ protected:
 
     std::vector<uint32_t> snapshot() {
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-        PanelSnapshot request;
-        request.width = width;
-        request.height = height;
-        request.pixels = pixels.data();
+        PanelSnapshot request = makePanelSnapshot(width, height, pixels.data());
         EXPECT_EQ(plugin->dispatch(effVendorSpecific, kPanelSnapshotRequest, 0, &request), 1);
         return pixels;
     }
