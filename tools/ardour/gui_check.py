@@ -418,6 +418,8 @@ class PluginCheck:
             self.editor = ""
             cycles += 1
         took = elapsed(t0)
+        if trouble is None and not self.editor and self.ardour.alive():
+            self.editor = self.ardour.open_editor(self.effect_name)  # open for the check below
         if trouble is None and self.ardour.alive() and self.editor:
             info("%s: stress: %d open/close cycles of the editor window in %s with the automation playing; "
                  "%d distinct panel windows seen (1: Ardour kept the plug-in's editor open behind the window, "
