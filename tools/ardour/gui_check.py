@@ -6,9 +6,9 @@ PLUGIN is a VST 2 library (PLUGIN.so) or an LV2 bundle (PLUGIN.lv2). A
 bundle's reference panel is drawn from the VST build of the same plug-in in
 this checkout's build/vst/. check-gui.sh has prepared WORK (Ardour's private
 configuration, the VST and LV2 folders), started Xvfb and set DISPLAY, XDG_*,
-LXVST_PATH and LV2_PATH; KEEP is "1" when the user keeps WORK. With --stress, the editor window is
-also opened and closed over and over for SECONDS while the automation plays
-(see PluginCheck.stress). Prints
+LXVST_PATH and LV2_PATH; KEEP is "1" when the user keeps WORK. With
+--stress, the editor window is also opened and closed over and over for
+SECONDS while the automation plays (see PluginCheck.stress). Prints
 PASS/FAIL/INFO/SKIP lines and the summary; exits 1 if anything failed."""
 
 import os
@@ -288,7 +288,9 @@ class PluginCheck:
         """5. The editor window closed and opened again, then Ardour quit."""
         base, tag = self.base, self.tag
         if self.ardour.close_editor(self.editor):
-            passed("%s: closing the editor window hides it (Ardour keeps the plug-in's editor open behind it)" % base)
+            passed("%s: closing the editor window hides it (%s)" % (
+                base, "Ardour frees the LV2 UI and makes a new one on the next opening" if self.kind == "LV2"
+                else "Ardour keeps the plug-in's editor open behind it"))
         else:
             fail("%s: the editor window did not close" % base)
         self.editor = self.ardour.open_editor(self.effect_name)
