@@ -2,7 +2,7 @@
 # Manual check: each plug-in's own panel inside Ardour 7's GUI, played as a user
 # would, on a private Xvfb display with Ardour's dummy audio backend.
 #
-#   tools/ardour/check-gui.sh [--keep DIR] [--render PATH] PLUGIN [PLUGIN ...]
+#   tools/ardour/check-gui.sh [--keep DIR] [--render PATH] [--stress [SECONDS]] PLUGIN [PLUGIN ...]
 #
 # PLUGIN is a VST 2 library (build/vst/Glidra.so) or an LV2 bundle
 # (build/lv2/Glidra.lv2); the reference picture of a bundle's panel is drawn
@@ -12,6 +12,11 @@
 #                   (otherwise a temporary folder, removed at the end)
 #   --render PATH   zelta-render used for the reference snapshot of each panel
 #                   (default: build/bin/zelta-render of this checkout)
+#   --stress [SECONDS]  after the automation step, keep the automation playing
+#                   while the editor window is opened and closed over and over
+#                   for SECONDS (default 60); then Ardour must still run, the
+#                   open panel must still follow the automation, and Ardour
+#                   must quit cleanly with nothing wrong in its log
 #
 # For each plug-in: a session with one stereo track and the plug-in inserted is
 # built with ardour7-lua; Ardour's GUI opens it; the mixer (Alt+M) shows the
@@ -55,18 +60,20 @@ SCREEN=1600x1000x24
 
 die() { echo "FAIL: $*"; exit 1; }
 
-keep=""; plugins=()
+keep=""; stress=0; plugins=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --keep) [ $# -ge 2 ] || die "--keep needs a folder"; keep=$2; shift 2 ;;
         --render) [ $# -ge 2 ] || die "--render needs a path"; render=$2; shift 2 ;;
-        -h|--help) sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --stress) stress=60; shift
+           if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then stress=$1; shift; fi ;;
+        -h|--help) sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) die "unknown option $1" ;;
         *) [ -f "$1" ] || { [ -d "$1" ] && [[ "${1%/}" == *.lv2 ]]; } || die "no such plug-in file or LV2 bundle: $1"
            plugins+=("$(cd "$(dirname "${1%/}")" && pwd)/$(basename "${1%/}")"); shift ;;
     esac
 done
-[ ${#plugins[@]} -gt 0 ] || die "usage: $0 [--keep DIR] [--render PATH] PLUGIN.so|PLUGIN.lv2 ..."
+[ ${#plugins[@]} -gt 0 ] || die "usage: $0 [--keep DIR] [--render PATH] [--stress [SECONDS]] PLUGIN.so|PLUGIN.lv2 ..."
 
 command -v ardour7 > /dev/null || command -v ardour > /dev/null || die "Ardour's GUI is not installed: apt-get install ardour"
 [ -x "$luasession" ] || die "$luasession is missing: apt-get install ardour"
@@ -132,4 +139,4 @@ version=$(LD_LIBRARY_PATH=$ardour_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} ARDOU
 echo "INFO: $version, Xvfb $DISPLAY $SCREEN, work folder $work"
 
 # --- the steps, per plug-in ----------------------------------------------------
-"$python" -B "$here/gui_check.py" "$work" "$render" "$([ -n "$keep" ] && echo 1 || echo 0)" "${plugins[@]}"
+"$python" -B "$here/gui_check.py" --stress "$stress" "$work" "$render" "$([ -n "$keep" ] && echo 1 || echo 0)" "${plugins[@]}"

@@ -259,15 +259,18 @@ def install(work, src, base):
     return copy
 
 
-def build_session(work, src, base, effect_name, session_dir):
+def build_session(work, src, base, effect_name, session_dir, moving=0):
     """The session, as check-plugin.sh builds it, without the renders, on a
-    copy of the plug-in in Ardour's private VST or LV2 folder. Answers the
-    automated parameter, "skip" when Ardour refuses the plug-in, or None."""
+    copy of the plug-in in Ardour's private VST or LV2 folder; with MOVING
+    seconds its automation keeps swinging that long after the first fall.
+    Answers the automated parameter, "skip" when Ardour refuses the plug-in,
+    or None."""
     plugin_id = install(work, src, base)
     if not plugin_id:
         return None
     shutil.rmtree(session_dir, ignore_errors=True)
-    status, out = ardour_tool(LUASESSION, os.path.join(HERE, "gui_session.lua"), session_dir, plugin_id)
+    status, out = ardour_tool(LUASESSION, os.path.join(HERE, "gui_session.lua"), session_dir, plugin_id,
+                              str(int(moving)))
     lines = out.rstrip("\n").split("\n")
     if "does not support processReplacing" in out:
         quoted(line for line in lines if "processReplacing" in line)

@@ -1,12 +1,14 @@
 """The steps of tools/ardour/check-gui.sh, one plug-in after the other.
 
-  gui_check.py WORK RENDER KEEP PLUGIN ...
+  gui_check.py [--stress SECONDS] WORK RENDER KEEP PLUGIN ...
 
 PLUGIN is a VST 2 library (PLUGIN.so) or an LV2 bundle (PLUGIN.lv2). A
 bundle's reference panel is drawn from the VST build of the same plug-in in
 this checkout's build/vst/. check-gui.sh has prepared WORK (Ardour's private
 configuration, the VST and LV2 folders), started Xvfb and set DISPLAY, XDG_*,
-LXVST_PATH and LV2_PATH; KEEP is "1" when the user keeps WORK. Prints
+LXVST_PATH and LV2_PATH; KEEP is "1" when the user keeps WORK. With
+--stress, the editor window is also opened and closed over and over for
+SECONDS while the automation plays (see PluginCheck.stress). Prints
 PASS/FAIL/INFO/SKIP lines and the summary; exits 1 if anything failed."""
 
 import os
@@ -19,7 +21,7 @@ import gui_helper as pictures
 import gui_report
 from gui_ardour import STEP_TIMEOUT, Ardour, build_session
 from gui_report import elapsed, fail, info, passed
-from gui_x11 import Screen, panel_origin, run, window_geometry, xdotool
+from gui_x11 import Screen, panel_origin, panel_window, run, window_geometry, xdotool
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -28,6 +30,10 @@ DRAG_STEPS = 10         # ... in this many pointer moves
 DRAG_RISE = 0.2         # linear knob mode: 1/200 of the range per pixel
 DRAG_TOLERANCE = 0.01
 PANEL = (724, 199)
+FOLLOW_SHOTS = 4        # screenshots of the panel while the automation plays ...
+FOLLOW_PAUSE = 0.5      # ... this many seconds apart
+STRESS_OPEN_PAUSES = (0.0, 0.1, 0.3, 0.05, 0.6, 0.2)  # s the editor stays open, cycle after cycle
+STRESS_LANE_EXTRA = 60  # s of swinging automation beyond the stress time (slow machines)
 
 # The panels' layouts: the effect's name, knob left edges and reset values in
 # parameter order, the power switch's rectangle and the Power parameter.
@@ -72,8 +78,9 @@ class PluginCheck:
     """One plug-in's panel in Ardour's GUI. Each step answers False when the
     plug-in's check cannot go on (the failure is reported)."""
 
-    def __init__(self, src, work, render, screen):
+    def __init__(self, src, work, render, screen, stress=0):
         self.src, self.work, self.render, self.screen = src, work, render, screen
+        self.stress_seconds = stress
         self.base, self.kind = plugin_name(src)
         # An LV2 bundle's screenshots, session and expected picture carry a
         # prefix of their own beside the VST build's; the reference panel is
@@ -141,7 +148,8 @@ class PluginCheck:
     # --- the steps ----------------------------------------------------------------
     def session(self):
         """1. The session and the reference picture; None when Ardour refuses the plug-in."""
-        level = build_session(self.work, self.src, self.base, self.effect_name, self.session_dir)
+        moving = self.stress_seconds + STRESS_LANE_EXTRA if self.stress_seconds else 0
+        level = build_session(self.work, self.src, self.base, self.effect_name, self.session_dir, moving)
         if level in ("skip", None):
             return None if level == "skip" else False
         self.level = level
@@ -280,7 +288,9 @@ class PluginCheck:
         """5. The editor window closed and opened again, then Ardour quit."""
         base, tag = self.base, self.tag
         if self.ardour.close_editor(self.editor):
-            passed("%s: closing the editor window hides it (Ardour keeps the plug-in's editor open behind it)" % base)
+            passed("%s: closing the editor window hides it (%s)" % (
+                base, "Ardour frees the LV2 UI and makes a new one on the next opening" if self.kind == "LV2"
+                else "Ardour keeps the plug-in's editor open behind it"))
         else:
             fail("%s: the editor window did not close" % base)
         self.editor = self.ardour.open_editor(self.effect_name)
@@ -329,7 +339,7 @@ class PluginCheck:
 
     def automation(self):
         """7. Automation played by Ardour moves the level knob (the host's side
-        of the binding); then the editor is closed and Ardour quit."""
+        of the binding)."""
         base, tag, level = self.base, self.tag, self.level
         level_rect = knob_rect(self.knobs[level])
         self.ardour.key("space")
@@ -348,19 +358,114 @@ class PluginCheck:
         else:
             fail("%s: while Ardour plays the automation of parameter %d pixels %s change, beyond its knob %s"
                  % (base, level, rect_text(changed), rect_text(level_rect)))
-        time.sleep(1)
+
+    def following(self, name):
+        """Screenshots of the panel while the transport rolls, FOLLOW_SHOTS of
+        them FOLLOW_PAUSE apart: answers the union of what changed between
+        consecutive ones (None: the panel stood still) and how many pairs
+        changed. Several short gaps rather than one long one: a lane that
+        swings up and down can be at the same value at both ends of one gap."""
+        shots = []
+        for i in range(FOLLOW_SHOTS):
+            if i:
+                time.sleep(FOLLOW_PAUSE)
+            shots.append(self.screen.shot("%s-%d" % (name, i)))
+        union, moved = None, 0
+        for a, b in zip(shots, shots[1:]):
+            changed = self.diff(a, b)
+            if changed is None:
+                continue
+            moved += 1
+            union = changed if union is None else (min(union[0], changed[0]), min(union[1], changed[1]),
+                                                   max(union[2], changed[2]), max(union[3], changed[3]))
+        return union, moved
+
+    def stress(self, seconds):
+        """8. Open and close the editor window over and over for SECONDS while
+        Ardour plays the automation: Ardour must keep running, and the panel
+        left open must still follow the automation."""
+        base, tag, level = self.base, self.tag, self.level
+        level_rect = knob_rect(self.knobs[level])
+        # the mixer strip's entry is found with the editor window out of the way
         if not self.ardour.close_editor(self.editor):
-            fail("%s: the editor window did not close after the restart" % base)
+            fail("%s: stress: the editor window did not close" % base)
+            return
+        if not self.ardour.processor_at and not self.ardour.show_mixer(tag + "-08-mixer"):
+            fail("%s: stress: no plug-in entry in the mixer strip (screenshot %s-08-mixer.png)" % (base, tag))
+            return
+        self.ardour.key("space")
+        t0 = time.time()
+        end = t0 + seconds
+        cycles, panels, trouble = 0, set(), None
+        self.editor = ""
+        while time.time() < end:
+            if not self.ardour.alive():
+                trouble = "Ardour died after %d open/close cycles (%s into the stress)" % (cycles, elapsed(t0))
+                break
+            self.editor = self.ardour.open_editor(self.effect_name)
+            if not self.editor:
+                trouble = "a double-click opened no editor window after %d cycles" % cycles
+                break
+            # a short, varying time open so that openings meet the idle
+            # calls and the automation at different points
+            time.sleep(STRESS_OPEN_PAUSES[cycles % len(STRESS_OPEN_PAUSES)])
+            found = panel_window(self.editor)
+            if found:
+                panels.add(found[0])
+            if time.time() >= end:
+                break       # leave it open for the check below
+            if not self.ardour.close_editor(self.editor):
+                trouble = "the editor window did not close after %d cycles" % cycles
+                break
+            self.editor = ""
+            cycles += 1
+        took = elapsed(t0)
+        if trouble is None and not self.editor and self.ardour.alive():
+            self.editor = self.ardour.open_editor(self.effect_name)  # open for the check below
+        if trouble is None and self.ardour.alive() and self.editor:
+            info("%s: stress: %d open/close cycles of the editor window in %s with the automation playing; "
+                 "%d distinct panel windows seen (1: Ardour kept the plug-in's editor open behind the window, "
+                 "more: it closed and reopened the editor)" % (base, cycles, took, len(panels)))
+            origin = panel_origin(self.editor)
+            if origin:
+                self.x, self.y = (int(v) for v in origin.split())
+            time.sleep(0.5)
+            changed, moved = self.following(tag + "-08-stress-playing")
+            if changed is None:
+                fail("%s: after %d open/close cycles the open panel no longer follows the automation of parameter %d "
+                     "(screenshots %s-08-stress-playing-*.png)" % (base, cycles, level, tag))
+            elif inside(changed, level_rect):
+                passed("%s: after %d open/close cycles in %s Ardour still runs and the open panel follows the "
+                       "automation of parameter %d: its knob turns (%d of %d gaps changed, pixels %s inside %s) and "
+                       "nothing else" % (base, cycles, took, level, moved, FOLLOW_SHOTS - 1, rect_text(changed),
+                                         rect_text(level_rect)))
+            else:
+                fail("%s: after %d open/close cycles pixels %s change while the automation plays, beyond its knob %s"
+                     % (base, cycles, rect_text(changed), rect_text(level_rect)))
+        else:
+            trouble = trouble or ("Ardour died after %d cycles" % cycles if not self.ardour.alive()
+                                  else "no editor window open at the end")
+            self.screen.shot(tag + "-08-stress-failed")
+            fail("%s: stress: %s (screenshot %s-08-stress-failed.png, log %s)"
+                 % (base, trouble, tag, self.ardour.log("run2")))
+        if self.ardour.alive():
+            self.ardour.key("space")
+
+    def finish(self):
+        """9. The editor closed, Ardour quit (its exit status and log checked)."""
+        time.sleep(1)
+        if self.editor and not self.ardour.close_editor(self.editor):
+            fail("%s: the editor window did not close after the restart" % self.base)
         self.ardour.quit("run2")
 
 
-def check_plugin(src, work, render, screen):
+def check_plugin(src, work, render, screen, stress):
     """Answers False when Ardour refused the plug-in (a SKIP), True otherwise."""
     base, kind = plugin_name(src)
     if base not in LAYOUTS:
         fail("%s: unknown plug-in (expected Glidra, Varnix or Wobbel)" % base)
         return True
-    check = PluginCheck(src, work, render, screen)
+    check = PluginCheck(src, work, render, screen, stress)
     info("---- %s %s (\"%s\")" % (base, kind, check.effect_name))
     t0 = time.time()
     made = check.session()
@@ -372,17 +477,24 @@ def check_plugin(src, work, render, screen):
         check.knob_reset()
         if check.reopen() and check.restart():
             check.automation()
+            if stress:
+                check.stress(stress)
+            check.finish()
             info("%s: GUI check took %s" % (base, elapsed(t0)))
     return True
 
 
 def main(argv):
+    stress = 0
+    if len(argv) > 2 and argv[1] == "--stress":
+        stress = float(argv[2])
+        argv = argv[:1] + argv[3:]
     if len(argv) < 5:
         sys.exit(__doc__)
     work, render, keep, plugins = argv[1], argv[2], argv[3] == "1", argv[4:]
     screen = Screen(os.path.join(work, "screenshots"))
     try:
-        skipped = [os.path.basename(p) for p in plugins if not check_plugin(p, work, render, screen)]
+        skipped = [os.path.basename(p) for p in plugins if not check_plugin(p, work, render, screen, stress)]
     finally:
         gui_ardour.stop_all()
     if keep:

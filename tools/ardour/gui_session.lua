@@ -1,7 +1,7 @@
 -- Builds the session that tools/ardour/check-gui.sh opens in Ardour's GUI:
 -- one stereo audio track "Effect" with the plug-in inserted pre-fader, saved.
 --
---   ardour7-lua gui_session.lua SESSION_DIR PLUGIN_PATH
+--   ardour7-lua gui_session.lua SESSION_DIR PLUGIN_PATH [MOVING_SECONDS]
 --
 -- The level parameter (Mix or Volume) gets an automation lane in Play mode
 -- that holds the parameter's current value for the first second and then falls
@@ -9,6 +9,9 @@
 -- from the host's side while the panel is open. (The flat first second keeps
 -- the value exact while the transport stands at the start: Ardour evaluates
 -- the lane there, and on a slope it would set a value a hair off.)
+-- With MOVING_SECONDS the lane then goes on rising to 1 and falling to 0 every
+-- SWING_SECONDS until at least that many seconds after the fall, so that a long
+-- play (the open/close stress) keeps the knob turning all the time.
 --
 -- Prints INFO/FAIL lines and, on success, one line per parameter:
 --   PARAM index value "name"
@@ -18,7 +21,8 @@
 
 io.stdout:setvbuf ("line")
 
-local session_dir, plugin_path = table.unpack (arg)
+local session_dir, plugin_path, moving = table.unpack (arg)
+moving = tonumber (moving or "0") or 0
 if not (session_dir and plugin_path) then
 	print ("usage: ardour7-lua gui_session.lua SESSION_DIR PLUGIN_PATH")
 	os.exit (2)
@@ -27,6 +31,7 @@ end
 local SESSION_NAME = "zelta-gui"
 local SAMPLE_RATE  = 48000
 local AUTOMATION_SECONDS = 8
+local SWING_SECONDS = 2
 
 local function fail (fmt, ...)
 	print ("FAIL: " .. string.format (fmt, ...))
@@ -90,6 +95,11 @@ local list = control:alist ()
 list:add (Temporal.timepos_t (0), start, false, true)
 list:add (Temporal.timepos_t (SAMPLE_RATE), start, false, true)
 list:add (Temporal.timepos_t ((1 + AUTOMATION_SECONDS) * SAMPLE_RATE), 0, false, true)
+local t, value = 1 + AUTOMATION_SECONDS, 0
+while t < 1 + AUTOMATION_SECONDS + moving do
+	t, value = t + SWING_SECONDS, 1 - value
+	list:add (Temporal.timepos_t (t * SAMPLE_RATE), value, false, true)
+end
 control:set_automation_state (ARDOUR.AutoState.Play)
 print (string.format ("AUTOMATED %d", level))
 

@@ -63,14 +63,20 @@ def window_geometry(window):
     return "%sx%s+%s+%s" % (value["w"], value["h"], value["x"], value["y"])
 
 
-def panel_origin(window):
-    """Where the plug-in's own 724 x 199 window sits on the screen, from the
-    editor window's tree, as "x y", or None."""
+def panel_window(window):
+    """The plug-in's own 724 x 199 window inside the editor window, from the
+    editor window's tree, as (window id, "x y" on the screen), or None."""
     for line in run("xwininfo", "-tree", "-id", str(window)).splitlines():
         if re.search(r" 724x199\+", line):
             corner = line.split()[-1].split("+")
-            return "%s %s" % (corner[1], corner[2])
+            return line.split()[0], "%s %s" % (corner[1], corner[2])
     return None
+
+
+def panel_origin(window):
+    """Where the plug-in's own 724 x 199 window sits on the screen, as "x y", or None."""
+    found = panel_window(window)
+    return found[1] if found else None
 
 
 def message_box():
