@@ -77,7 +77,13 @@ Frame::~Frame() {
     }
 }
 
-void Frame::registerWindowClass() {
+namespace {
+
+// Moves the use count from `users` to step(users) once no transition is under
+// way, and answers the count it moved from; a step that answers `users`
+// unchanged leaves the count alone.
+template <class Step>
+int32_t changeWindowClassUsers(Step step) {
     int32_t users = windowClassUsers.load(std::memory_order_acquire);
     for (;;) {
         if (users & kClassBusy) {
@@ -85,11 +91,18 @@ void Frame::registerWindowClass() {
             users = windowClassUsers.load(std::memory_order_acquire);
             continue;
         }
-        const int32_t next = users == 0 ? kClassBusy : users + 1;
+        const int32_t next = step(users);
+        if (next == users) return users;
         if (windowClassUsers.compare_exchange_weak(users, next, std::memory_order_acq_rel,
                                                    std::memory_order_acquire))
-            break;
+            return users;
     }
+}
+
+}  // namespace
+
+void Frame::registerWindowClass() {
+    const int32_t users = changeWindowClassUsers([](int32_t n) { return n == 0 ? kClassBusy : n + 1; });
     if (users != 0) return;
     void* module = moduleInstance();
     std::snprintf(windowClassName, sizeof(windowClassName), "Plugin%08x",
@@ -99,19 +112,8 @@ void Frame::registerWindowClass() {
 }
 
 void Frame::unregisterWindowClass() {
-    int32_t users = windowClassUsers.load(std::memory_order_acquire);
-    for (;;) {
-        if (users & kClassBusy) {
-            platform::sleepMilliseconds(1);
-            users = windowClassUsers.load(std::memory_order_acquire);
-            continue;
-        }
-        if (users <= 0) return;
-        const int32_t next = users == 1 ? kClassBusy : users - 1;
-        if (windowClassUsers.compare_exchange_weak(users, next, std::memory_order_acq_rel,
-                                                   std::memory_order_acquire))
-            break;
-    }
+    const int32_t users =
+        changeWindowClassUsers([](int32_t n) { return n <= 0 ? n : n == 1 ? kClassBusy : n - 1; });
     if (users != 1) return;
     platform::unregisterWindowClass(windowClassName, moduleInstance());
     windowClassUsers.store(0, std::memory_order_release);
