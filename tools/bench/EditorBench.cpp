@@ -119,6 +119,14 @@ struct X11Panel {
     std::unique_ptr<zelta::host::HostedEffect> effect;
     std::unique_ptr<zelta::platform::x11::StandInHost> host;
 
+    // Loads the plug-in beside a stand-in host window, or marks the benchmark
+    // skipped with the reason.
+    bool startOrSkip(benchmark::State& state) {
+        std::string error;
+        if (start(error)) return true;
+        state.SkipWithError(error.c_str());
+        return false;
+    }
     bool start(std::string& error) {
         host = zelta::platform::x11::StandInHost::open(800, 300);
         if (!host) {
@@ -150,11 +158,7 @@ struct X11Panel {
 
 void X11Open(benchmark::State& state) {
     X11Panel panel;
-    std::string error;
-    if (!panel.start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!panel.startOrSkip(state)) return;
     for (auto _ : state) {
         panel.open();
         state.PauseTiming();
@@ -165,11 +169,7 @@ void X11Open(benchmark::State& state) {
 
 void X11IdleUnchanged(benchmark::State& state) {
     X11Panel panel;
-    std::string error;
-    if (!panel.start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!panel.startOrSkip(state)) return;
     panel.open();
     panel.settle();
     for (auto _ : state) panel.idle();
@@ -178,11 +178,7 @@ void X11IdleUnchanged(benchmark::State& state) {
 
 void X11IdleKnobMoved(benchmark::State& state) {
     X11Panel panel;
-    std::string error;
-    if (!panel.start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!panel.startOrSkip(state)) return;
     panel.open();
     panel.settle();
     int next = 0;
@@ -195,11 +191,7 @@ void X11IdleKnobMoved(benchmark::State& state) {
 
 void X11FullRepaint(benchmark::State& state) {
     X11Panel panel;
-    std::string error;
-    if (!panel.start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!panel.startOrSkip(state)) return;
     panel.open();
     panel.settle();
     for (auto _ : state) {
